@@ -1,0 +1,39 @@
+#pragma once
+
+// The program's own texts, in UTF-8, exactly as the user sees them.
+
+#include <string_view>
+
+namespace Messages {
+inline constexpr std::string_view AppTitle = "暗号化/復元";
+inline constexpr std::string_view LimitBefore = "読込み限度";
+inline constexpr std::string_view LimitAfter = "を超えました。以降は無視します！";
+inline constexpr std::string_view NoFiles =
+    "先にﾃｷｽﾄ･ﾌｧｲﾙをTxtﾌｫﾙﾀﾞに、または、暗号化ﾌｧｲﾙをCipﾌｫﾙﾀﾞにコピーして下さい！";
+inline constexpr std::string_view PasswordEmpty = "Ｐａｓｓｗｏｒｄを入力して下さい！";
+inline constexpr std::string_view PasswordShort = "Ｐａｓｓｗｏｒｄは７桁入力して下さい！";
+inline constexpr std::string_view NoMark = "元ファイルを選択して下さい！";
+inline constexpr std::string_view ConfirmRun = "これでよろしいか？";
+inline constexpr std::string_view WrongPassword = "正しいPasswordを入力して下さい！";
+inline constexpr std::string_view EncryptionDone = "暗号化処理が完了しました！";
+inline constexpr std::string_view RestorationDone = "復元処理が完了しました！";
+// The error box of a date line that is not an integer: the line's text goes
+// in place of %s, and a "." follows.
+inline constexpr std::string_view NotAnInteger = "'%s' は整数ではありません";
+}  // namespace Messages
+
+// Reports of files a run could not write. A heading, then one line per file:
+// its name, "：", and the reason.
+namespace Messages {
+inline constexpr std::string_view EncryptionFailed = "次のﾌｧｲﾙは暗号化できませんでした！";
+inline constexpr std::string_view RestorationFailed = "次のﾌｧｲﾙは復元できませんでした！";
+inline constexpr std::string_view ReasonUnreadable = "読み込めません";
+inline constexpr std::string_view ReasonCannotCarry = "暗号化できないﾊﾞｲﾄを含みます";
+inline constexpr std::string_view ReasonCannotWrite = "書き込めません";
+inline constexpr std::string_view ReasonBadExtension = "格納された拡張子が不正です";
+// Two marked files that would be written under one name: nothing is written.
+// A heading, then one line per clash: the files, "、"-separated, " → " and
+// the name they share.
+inline constexpr std::string_view OutputClash =
+    "同じ名前のﾌｧｲﾙが作成されるため、処理を中止しました！";
+}  // namespace Messages

@@ -1,0 +1,102 @@
+#pragma once
+
+// The .CIP file format: a header line (the password, a space and the source
+// extension, each byte scrambled, then CR LF), a date line (the source's
+// last-write time as signed decimal MS-DOS date and time, then CR LF), and
+// the source's bytes with every byte but CR and LF scrambled. There is no
+// magic number, no length and no trailer.
+//
+// Every reading follows the text conventions the format was made for: reading
+// ends at the end of the file or at its first byte 26; a line ends at a CR,
+// and an LF right after that CR belongs to the break; a lone LF is an
+// ordinary byte.
+//
+// Files are streamed in large blocks: memory stays the same whatever their
+// size. This header does not decide which files are read or written; the runs
+// do.
+
+#include "platform/file_services.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A byte b scrambles to (b + ScrambleOffset) mod 256. With 11, the three
+// source bytes the body cannot carry are 0xFF (scrambles to LF 10), 0x02 (to
+// CR 13) and 0x0F (to the end mark 26): 0xFF occurs in neither Shift-JIS nor
+// UTF-8, and the two control bytes occur in no text file. No byte from 32 to
+// 126 scrambles to 10, 13 or 26, so header lines read back whole.
+inline constexpr unsigned char ScrambleOffset = 11;
+
+inline constexpr unsigned char TextEndMark = 26;
+
+// Header lines longer than this many bytes mark a file as unreadable, so that
+// a file without a CR cannot make the reader hold all of it. Every file this
+// program writes stays well inside: 7 + 1 + an extension no longer than the
+// longest file name a host allows (255 UTF-16 units on Windows, at most 510
+// CP932 bytes), and 11 digits.
+inline constexpr std::size_t MaxHeaderLineLength = 1024;
+
+constexpr unsigned char Scramble(unsigned char b) {
+  return static_cast<unsigned char>(b + ScrambleOffset);
+}
+constexpr unsigned char Unscramble(unsigned char b) {
+  return static_cast<unsigned char>(b - ScrambleOffset);
+}
+
+// Whether the whole of a source comes back exactly: none of the three bytes
+// above, and no byte 26 except as the very last byte (the text end mark,
+// which is dropped).
+bool CanCarry(std::string_view wholeSource);
+
+// The header line's text before its CR LF, unscrambled:
+// password + " " + extension. The extension is CP932 bytes.
+std::string HeaderText(std::string_view password, std::string_view extension);
+
+enum class CipherWriteResult {
+  Written,
+  SourceUnreadable,  // the source cannot be opened or read
+  CannotCarry,       // CanCarry refuses the source's bytes
+  CannotWrite,       // the cipher file cannot be created or written
+};
+
+// Writes the cipher file of `sourcePath` to `outputPath` through a
+// ReplacingOutput: on any failure nothing replaces an earlier file of that
+// name. `password` is 7 CP932 bytes, `extension` the source's extension in
+// CP932 (dot included, or empty), `date` the source's packed time or -1.
+CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
+                                  std::string_view password, std::string_view extension,
+                                  std::int32_t date, const std::string& sourcePath);
+
+struct HeaderLines {
+  std::string line1;  // either may be empty: a missing line reads as empty
+  std::string line2;
+};
+
+// nullopt when the file cannot be opened or read, or a header line is longer
+// than MaxHeaderLineLength.
+std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath);
+
+// Bytes 1 to 7 of line 1, unscrambled; nullopt when the line is shorter.
+std::optional<std::string> StoredPassword(std::string_view line1);
+// Bytes 9 onward of line 1, unscrambled (CP932); empty for 8 bytes or fewer.
+// Byte 8, the scrambled space, is skipped without being looked at.
+std::string StoredExtension(std::string_view line1);
+// Line 2 as a signed 32-bit integer: leading spaces, an optional "+" or "-",
+// then decimal digits to the end of the line, or "$" and hexadecimal digits.
+// nullopt for anything else, an empty line, or a magnitude above 2147483647.
+std::optional<std::int32_t> StoredDate(std::string_view line2);
+
+enum class ExtractResult {
+  Extracted,
+  CipherUnreadable,  // the cipher file cannot be opened or read
+  CannotWrite,       // the output cannot be created, written or put in place
+};
+
+// Writes the restored body of `cipherPath` to `outputPath` through a
+// ReplacingOutput: the bytes after the two header lines, CR and LF as they
+// are, every other byte unscrambled.
+ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
+                          const std::string& outputPath);

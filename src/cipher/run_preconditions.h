@@ -1,0 +1,19 @@
+#pragma once
+
+// The checks that open both runs: a password of 7 bytes, at least one marked
+// row, and the user's confirmation. Each failing check shows at most one
+// message and ends the run before any file is opened.
+
+#include "app/shared_state.h"
+#include "app/window_operations.h"
+
+// True when the run goes on; sets AnyMarked and FirstMarked.
+bool RunPreconditions(SharedState& state, WindowOperations& window);
+
+// The two halves of RunPreconditions, for a run that has a check of its own
+// to make after the marks are known and before the user is asked.
+// The password and mark checks: true when they pass; sets AnyMarked and
+// FirstMarked.
+bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window);
+// The confirmation: true when the user answers Yes.
+bool AskConfirmation(WindowOperations& window);

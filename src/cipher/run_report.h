@@ -1,0 +1,30 @@
+#pragma once
+
+// Builds the texts that tell the user which files a run could not write, and
+// which marked files would be written under one name.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct FileFailure {
+  std::string name;    // the file's name, without its folder
+  std::string_view reason;
+};
+
+// The heading, then one line "name：reason" per failure.
+std::string FailureReport(std::string_view heading, const std::vector<FileFailure>& failures);
+
+struct NameClash {
+  std::vector<std::string> names;  // the marked files, in row order
+  std::string output;              // the name they would share
+};
+
+// Messages::OutputClash, then one line "a.txt、a.c → a.CIP" per clash.
+std::string ClashReport(const std::vector<NameClash>& clashes);
+
+// Groups the marked rows' output names: every output name given by more than
+// one row becomes a clash, in the order of its first row. `names` and
+// `outputs` are parallel (row order); outputs are compared byte for byte.
+std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
+                                   const std::vector<std::string>& outputs);

@@ -1,0 +1,33 @@
+#pragma once
+
+// Real file services with faults injected on request, for the failures the
+// machine cannot make when the tests run as root: an unreadable file, a read
+// error part-way, a full disk, a failing close or rename.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/posix_file_services.h"
+
+class FaultyFileServices : public PosixFileServices {
+ public:
+  // Paths whose OpenRead fails.
+  std::set<std::string> unopenable;
+  // Paths whose reads fail once this many bytes have been delivered.
+  std::map<std::string, std::uint64_t> readFailsAfter;
+  // Bytes that all created files together may still take; a write past it
+  // fails as on a full disk. Unlimited when empty.
+  std::optional<std::uint64_t> diskSpace;
+  bool closeFails = false;
+  bool renameFails = false;
+  // Paths whose time cannot be read.
+  std::set<std::string> timeUnreadable;
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
+  CreatedFile CreateNew(const std::string& path) override;
+  FileError Rename(const std::string& from, const std::string& to) override;
+  std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
+};

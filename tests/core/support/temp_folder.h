@@ -1,0 +1,36 @@
+#pragma once
+
+// A fresh folder under the system's temporary folder for one test, removed
+// with everything in it when the test ends, and small helpers to put files
+// into it and read them back.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Path() + "/" + relative.
+  std::string operator/(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Writes `bytes` to `path`, creating the folders on the way.
+void WriteBytes(const std::string& path, std::string_view bytes);
+// The whole content of a file; fails the test when it cannot be read.
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+// Sets a file's modification time to `secondsSinceEpoch`.
+void SetModifiedTime(const std::string& path, std::int64_t secondsSinceEpoch);
+std::int64_t ModifiedTime(const std::string& path);
+// The names in a folder, sorted, without "." and "..".
+std::string ListNames(const std::string& folder);
