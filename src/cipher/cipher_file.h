@@ -96,7 +96,10 @@ enum class ExtractResult {
 };
 
 // Writes the restored body of `cipherPath` to `outputPath` through a
-// ReplacingOutput: the bytes after the two header lines, CR and LF as they
-// are, every other byte unscrambled.
+// ReplacingOutput. The reader counts the CR and LF bytes it meets: a CR or LF
+// is written as it is once four have gone before it, any other byte is
+// written unscrambled once three have. For a file this program wrote, that
+// drops exactly the two header lines and their CR LF pairs; a hostile file's
+// lone LF in line 1 counts as well, as it always has.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath);

@@ -1,0 +1,60 @@
+#include "app/start_up.h"
+
+#include <optional>
+#include <string>
+
+#include "filelist/folder_scan.h"
+#include "platform/file_names.h"
+
+void FormCreate(SharedState& state, WindowOperations& window, FileServices& files) {
+  state.FirstMarked = 0;
+  state.TxtFound = false;
+  InitForm(state, window, files);
+}
+
+void InitForm(SharedState& state, WindowOperations& window, FileServices& files) {
+  IconOff(window);
+  window.EnableControl(WindowControl::EditPassword);
+  window.EnableControl(WindowControl::LabelMsg02);
+  GetDirectory(state, files);
+
+  // Without a known current folder there is nowhere to work: the folders stay
+  // empty, so that nothing is created or listed at the top of the file system.
+  if (state.BaseDir.empty()) {
+    state.TxtDir.clear();
+    state.CipDir.clear();
+    state.DestDir.clear();
+  } else {
+    state.TxtDir = JoinPath(state.BaseDir, "Txt");
+    state.CipDir = JoinPath(state.BaseDir, "Cip");
+    state.DestDir = JoinPath(state.BaseDir, "Dest");
+  }
+  CheckMakeSubDir(state, files);
+
+  TxtCheck(state, window, files);
+  if (!state.TxtFound) CipCheck(state, window, files);
+}
+
+void IconOff(WindowOperations& window) {
+  window.EnableRunButton(RunButton::Cipher, false);
+  window.EnableRunButton(RunButton::Restor, false);
+}
+
+void GetDirectory(SharedState& state, FileServices& files) {
+  std::optional<std::string> current = files.CurrentFolder();
+  state.BaseDir = current.value_or(std::string());
+}
+
+void CheckMakeSubDir(const SharedState& state, FileServices& files) {
+  for (const std::string* folder : {&state.TxtDir, &state.CipDir, &state.DestDir}) {
+    if (folder->empty() || files.IsFolder(*folder)) continue;
+    // A folder that cannot be made is not reported here: its scan finds
+    // nothing, and a run that writes into it reports each file it could not
+    // write.
+    [[maybe_unused]] const bool made = files.MakeFolder(*folder);
+  }
+}
+
+void InitTxtArray(SharedState& state) { state.TxtArray.fill(std::string()); }
+void InitCipArray(SharedState& state) { state.CipArray.fill(std::string()); }
+void InitDFArray(SharedState& state) { state.DFArray.fill(std::string()); }

@@ -1,0 +1,197 @@
+#include "cipher/restoration_run.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "app/start_up.h"
+#include "cipher/cipher_file.h"
+#include "cipher/run_preconditions.h"
+#include "cipher/run_report.h"
+#include "filelist/row_marks.h"
+#include "platform/file_names.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+// What the run learns of one row on its way through the passes.
+struct RowPlan {
+  bool marked = false;
+  // The header as the password verification read it; a marked row past the
+  // verification always has one.
+  std::optional<HeaderLines> header;
+  // The restored file's name in DestDir; none when the stored extension is
+  // refused.
+  std::optional<std::string> restoredName;
+};
+
+using RowPlans = std::array<RowPlan, FileLimit>;
+
+std::size_t RowCount(const SharedState& state) {
+  return static_cast<std::size_t>(std::clamp(state.FileCount, 0, FileLimit));
+}
+
+// A cipher file is outside input, so its stored extension may be made to
+// reach out of DestDir or to name something the host cannot create. Only an
+// extension that keeps the name a plain file name inside DestDir is used;
+// anything else about it, letter case or a type the scan would not list, is
+// the user's business.
+std::optional<std::string> RestoredName(const std::string& cipherPath,
+                                        std::string_view storedExtension) {
+  // The system calls cut a path at a NUL, and a control byte in a name is
+  // never what the writer of a text file meant. Both are looked for in the
+  // stored bytes, since the conversion keeps them as they are.
+  for (char c : storedExtension)
+    if (static_cast<unsigned char>(c) < 32) return std::nullopt;
+  // The separators are looked for after the conversion: on Windows a CP932
+  // trail byte can be a "\" that is no separator at all.
+  const std::optional<std::string> extension = Cp932ToHost(storedExtension);
+  if (!extension || HoldsPathSeparator(*extension)) return std::nullopt;
+  std::string name = ReplaceExtension(FileNamePart(cipherPath), *extension);
+  // A cipher file named ".CIP" takes the whole name from its header, which
+  // must not make it DestDir itself or the folder above.
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return name;
+}
+
+// Every marked row must hold the typed password before anything is written,
+// so that a wrong entry restores nothing at all. False after the message.
+bool VerifyPasswords(const SharedState& state, WindowOperations& window, FileServices& files,
+                     RowPlans& plans) {
+  // The header holds exactly the seven bytes the field can carry.
+  const std::string password = window.PasswordText().substr(0, PasswordLength);
+  for (std::size_t row = static_cast<std::size_t>(std::max(state.FirstMarked, 0));
+       row < RowCount(state); ++row) {
+    RowPlan& plan = plans[row];
+    plan.marked = IsMarked(window.RowText(static_cast<int>(row)));
+    if (!plan.marked) continue;
+    plan.header = ReadHeaderLines(files, state.CipArray[row]);
+    const std::optional<std::string> stored =
+        plan.header ? StoredPassword(plan.header->line1) : std::nullopt;
+    if (!stored || *stored != password) {
+      window.ShowMessage(std::string(Messages::WrongPassword));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Two cipher files restored under one name would leave only the later one,
+// and the user would never learn that the earlier one was lost.
+std::vector<NameClash> PlanNames(const SharedState& state, RowPlans& plans) {
+  std::vector<std::string> names;
+  std::vector<std::string> outputs;
+  for (std::size_t row = 0; row < RowCount(state); ++row) {
+    RowPlan& plan = plans[row];
+    if (!plan.marked) continue;
+    plan.restoredName = RestoredName(state.CipArray[row], StoredExtension(plan.header->line1));
+    if (!plan.restoredName) continue;
+    names.push_back(FileNamePart(state.CipArray[row]));
+    outputs.push_back(*plan.restoredName);
+  }
+  return FindClashes(names, outputs);
+}
+
+std::string_view ReasonFor(ExtractResult result) {
+  switch (result) {
+    case ExtractResult::CipherUnreadable:
+      return Messages::ReasonUnreadable;
+    case ExtractResult::CannotWrite:
+    case ExtractResult::Extracted:
+      break;
+  }
+  return Messages::ReasonCannotWrite;
+}
+
+// DFArray names the files this run actually wrote: a row that failed keeps
+// an empty slot, so the time pass never touches an earlier file of the name.
+std::vector<FileFailure> WritePass(SharedState& state, FileServices& files, const RowPlans& plans) {
+  std::vector<FileFailure> failures;
+  for (std::size_t row = 0; row < RowCount(state); ++row) {
+    const RowPlan& plan = plans[row];
+    if (!plan.marked) continue;
+    const std::string& cipher = state.CipArray[row];
+    if (!plan.restoredName) {
+      failures.push_back(FileFailure{FileNamePart(cipher), Messages::ReasonBadExtension});
+      continue;
+    }
+    const std::string output = JoinPath(state.DestDir, *plan.restoredName);
+    const ExtractResult result = ExtractBody(files, cipher, output);
+    if (result == ExtractResult::Extracted) {
+      state.DFArray[row] = output;
+    } else {
+      failures.push_back(FileFailure{FileNamePart(cipher), ReasonFor(result)});
+    }
+  }
+  return failures;
+}
+
+// The date line is CP932 text in the world the format comes from; a line
+// that is not is shown by its bytes as they are.
+std::string NotAnIntegerText(const std::string& line) {
+  const std::string shown = Cp932ToHost(line).value_or(line);
+  const std::string_view text = Messages::NotAnInteger;
+  const std::size_t at = text.find("%s");
+  std::string result(text.substr(0, at));
+  result += shown;
+  result += text.substr(at + 2);
+  result += ".";
+  return result;
+}
+
+// False when a date line is not an integer: the run stops at that row after
+// the error box, and the rows from it on keep the time of their writing.
+bool TimePass(const SharedState& state, WindowOperations& window, FileServices& files) {
+  for (std::size_t row = 0; row < RowCount(state); ++row) {
+    const std::string& restored = state.DFArray[row];
+    if (restored.empty()) continue;
+    const std::optional<HeaderLines> header = ReadHeaderLines(files, state.CipArray[row]);
+    // The header was read a moment ago; if it cannot be read now, the file
+    // is restored all the same and only keeps the time of its writing.
+    if (!header) continue;
+    const std::optional<std::int32_t> date = StoredDate(header->line2);
+    if (!date) {
+      window.ShowError(NotAnIntegerText(header->line2));
+      return false;
+    }
+    // An invalid packed value, -1 among them, leaves the time as written;
+    // so does a file that cannot be opened. Neither is worth a message: the
+    // file's bytes are back.
+    [[maybe_unused]] const bool timeSet = files.SetLastWriteTime(restored, *date);
+  }
+  return true;
+}
+
+}  // namespace
+
+void RestorationRun(SharedState& state, WindowOperations& window, FileServices& files) {
+  if (!RunPreconditions(state, window)) return;
+
+  RowPlans plans;
+  if (!VerifyPasswords(state, window, files, plans)) return;
+  InitDFArray(state);
+
+  const std::vector<NameClash> clashes = PlanNames(state, plans);
+  if (!clashes.empty()) {
+    window.ShowMessage(ClashReport(clashes));
+    return;
+  }
+
+  const std::vector<FileFailure> failures = WritePass(state, files, plans);
+  const bool timesDone = TimePass(state, window, files);
+
+  // After a bad date line no completion follows the error box. The files
+  // that were never restored are still told: the error box speaks of one
+  // date only, and without this the user would take every other file for restored.
+  if (!failures.empty()) {
+    window.ShowMessage(FailureReport(Messages::RestorationFailed, failures));
+  } else if (timesDone) {
+    window.ShowMessage(std::string(Messages::RestorationDone));
+  }
+}

@@ -1,0 +1,448 @@
+#include "cipher/cipher_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/faulty_file_services.h"
+#include "support/temp_folder.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+// File services whose reads deliver at most `chunk` bytes at a time, so that
+// every position in a small file falls at the end of some read.
+class ChunkedFileServices : public PosixFileServices {
+ public:
+  explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
+
+  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
+    std::unique_ptr<InputFile> real = PosixFileServices::OpenRead(path);
+    if (real == nullptr) return nullptr;
+    return std::make_unique<ChunkedInput>(std::move(real), chunk_);
+  }
+
+ private:
+  class ChunkedInput : public InputFile {
+   public:
+    ChunkedInput(std::unique_ptr<InputFile> real, std::size_t chunk)
+        : real_(std::move(real)), chunk_(chunk) {}
+    std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
+      return real_->Read(buffer, std::min(capacity, chunk_));
+    }
+
+   private:
+    std::unique_ptr<InputFile> real_;
+    std::size_t chunk_;
+  };
+
+  std::size_t chunk_;
+};
+
+std::string Scrambled(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
+  return out;
+}
+
+class CipherFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  PosixFileServices files;
+  const std::string source = folder / "source.txt";
+  const std::string cipher = folder / "source.CIP";
+  const std::string restored = folder / "restored.txt";
+};
+
+TEST_F(CipherFileTest, WritesTheMemoExampleByteForByte) {
+  WriteBytes(source, "ab\r\nc");
+  ASSERT_EQ(WriteCipherFile(files, cipher, "abcdefg", ".txt", 1234, source),
+            CipherWriteResult::Written);
+  // Every scrambled byte is its value plus 11: "a" is "l", the space "+",
+  // the dot "9", "t" 0x7F and "x" 0x83.
+  EXPECT_EQ(ReadBytes(cipher), "lmnopqr+9\x7f\x83\x7f\r\n1234\r\nlm\r\nn");
+
+  std::optional<HeaderLines> lines = ReadHeaderLines(files, cipher);
+  ASSERT_TRUE(lines);
+  EXPECT_EQ(StoredPassword(lines->line1), "abcdefg");
+  EXPECT_EQ(StoredExtension(lines->line1), ".txt");
+  EXPECT_EQ(StoredDate(lines->line2), 1234);
+  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+  EXPECT_EQ(ReadBytes(restored), "ab\r\nc");
+  EXPECT_EQ(ListNames(folder.Path()), "restored.txt source.CIP source.txt");
+}
+
+TEST_F(CipherFileTest, RoundTripRestoresTheSource) {
+  std::string everyCarryable;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0xFF && b != 0x02 && b != 0x0F && b != TextEndMark)
+      everyCarryable += static_cast<char>(b);
+  const struct {
+    const char* name;
+    std::string source;
+    std::string body;
+  } cases[] = {
+      {"every carryable byte", everyCarryable, everyCarryable},
+      {"LF-only breaks", "one\ntwo\n\nthree\n", "one\ntwo\n\nthree\n"},
+      {"CR-only breaks", "one\rtwo\r\rthree\r", "one\rtwo\r\rthree\r"},
+      {"CR LF breaks", "one\r\ntwo\r\n\r\n", "one\r\ntwo\r\n\r\n"},
+      {"breaks right after the header", "\n\r\nx", "\n\r\nx"},
+      {"empty source", "", ""},
+      // 表 ends in 0x5C and ｱ is a single-byte kana.
+      {"Shift-JIS text", "\x93\xfa\x96\x7b\x8c\xea\x95\x5c\xb1\r\n",
+       "\x93\xfa\x96\x7b\x8c\xea\x95\x5c\xb1\r\n"},
+      {"UTF-8 text", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xef\xbd\xb1\n",
+       "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xef\xbd\xb1\n"},
+      {"end mark as the last byte", "abc\r\n\x1a", "abc\r\n"},
+      {"end mark alone", "\x1a", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(source, c.source);
+    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
+              CipherWriteResult::Written);
+    ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+    EXPECT_EQ(ReadBytes(restored), c.body);
+  }
+}
+
+// The writer refuses what CanCarry refuses, and then leaves nothing behind.
+TEST_F(CipherFileTest, WriterRefusesWhatCanCarryRefuses) {
+  const struct {
+    const char* name;
+    std::string source;
+    bool carried;
+  } cases[] = {
+      {"0xFF",
+       "ab\xff"
+       "cd",
+       false},
+      {"0x02", "\x02", false},
+      {"0x0F", "text\x0f", false},
+      {"end mark in the middle",
+       "ab\x1a"
+       "cd",
+       false},
+      {"two end marks at the end", "ab\x1a\x1a", false},
+      {"end mark at the end", "ab\x1a", true},
+      {"plain text", "Plain text, 1 + 1 = 2.\r\n", true},
+      {"empty", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CanCarry(c.source), c.carried);
+    std::filesystem::remove(cipher);
+    WriteBytes(source, c.source);
+    EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
+              c.carried ? CipherWriteResult::Written : CipherWriteResult::CannotCarry);
+    EXPECT_EQ(ListNames(folder.Path()), c.carried ? "source.CIP source.txt" : "source.txt");
+  }
+}
+
+TEST_F(CipherFileTest, HeaderLinesHoldTheExtensionAndTheDate) {
+  const struct {
+    const char* extension;
+    std::int32_t date;
+    std::size_t line1Length;
+    const char* line2;
+  } cases[] = {
+      {".c", -1, 10, "-1"},
+      {"", 0, 8, "0"},
+      {".Html", 1234567890, 13, "1234567890"},
+      {".txt", -2013265920, 12, "-2013265920"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line2);
+    WriteBytes(source, "body");
+    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", c.extension, c.date, source),
+              CipherWriteResult::Written);
+    EXPECT_EQ(ReadBytes(cipher),
+              Scrambled("pass123 "s + c.extension) + "\r\n" + c.line2 + "\r\n" + Scrambled("body"));
+    std::optional<HeaderLines> lines = ReadHeaderLines(files, cipher);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->line1.size(), c.line1Length);
+    EXPECT_EQ(lines->line2, c.line2);
+    EXPECT_EQ(StoredExtension(lines->line1), c.extension);
+    EXPECT_EQ(StoredDate(lines->line2), c.date);
+  }
+}
+
+TEST(StoredFields, PasswordAndExtensionFollowTheLineLength) {
+  EXPECT_EQ(StoredPassword(Scrambled("abcdef")), std::nullopt);
+  EXPECT_EQ(StoredPassword(Scrambled("abcdefg")), "abcdefg");
+  EXPECT_EQ(StoredPassword(Scrambled("abcdefg .txt")), "abcdefg");
+  EXPECT_EQ(StoredExtension(Scrambled("abcdefg ")), "");
+  EXPECT_EQ(StoredExtension(Scrambled("abc")), "");
+  // Byte 8 is skipped whatever it holds.
+  EXPECT_EQ(StoredExtension(Scrambled("abcdefg") + "\r" + Scrambled(".c")), ".c");
+}
+
+TEST(StoredFields, DateFollowsTheIntegerRule) {
+  const struct {
+    const char* line;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"123", 123},
+      {"  -5", -5},
+      {"+7", 7},
+      {"$1F", 31},
+      {"  $7fffffff", 2147483647},
+      {"0000000000042", 42},
+      {"$", std::nullopt},
+      {"", std::nullopt},
+      {" ", std::nullopt},
+      {"-", std::nullopt},
+      {"abc", std::nullopt},
+      {"12a", std::nullopt},
+      {"1 2", std::nullopt},
+      {"12 ", std::nullopt},
+      {"\t12", std::nullopt},
+      {"-$1F", std::nullopt},
+      {"$80000000", std::nullopt},
+      {"2147483647", 2147483647},
+      {"2147483648", std::nullopt},
+      {"-2147483647", -2147483647},
+      {"-2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(StoredDate(c.line), c.value);
+  }
+}
+
+// The header reader and the body extraction at every read boundary: each
+// file is read with reads of 1, 2, 3 and 5 bytes as well as whole.
+TEST_F(CipherFileTest, ReadsTheHeaderByTheReadingConventions) {
+  const struct {
+    const char* name;
+    std::string file;
+    std::string line1;
+    std::string line2;
+  } cases[] = {
+      {"CR LF breaks", "line1\r\nline2\r\nbody", "line1", "line2"},
+      {"CR-only breaks", "line1\rline2\rbody", "line1", "line2"},
+      {"lone LF inside a line", "a\nb\r\n\n12\r\n", "a\nb", "\n12"},
+      {"empty second line", "x\r\r\nbody", "x", ""},
+      {"missing second line", "abc\r\n", "abc", ""},
+      {"no CR at all", "abc", "abc", ""},
+      {"empty file", "", "", ""},
+      {"end mark in line 1", "ab\x1a\r\ncd", "ab", ""},
+      {"end mark in line 2",
+       "ab\r\n1\x1a"
+       "2\r\n",
+       "ab", "1"},
+  };
+  for (std::size_t chunk : {1, 2, 3, 5, 1 << 20}) {
+    ChunkedFileServices chunked(chunk);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+      WriteBytes(cipher, c.file);
+      std::optional<HeaderLines> lines = ReadHeaderLines(chunked, cipher);
+      ASSERT_TRUE(lines);
+      EXPECT_EQ(lines->line1, c.line1);
+      EXPECT_EQ(lines->line2, c.line2);
+    }
+  }
+}
+
+TEST_F(CipherFileTest, HeaderReaderRefusesLinesPastTheBound) {
+  const std::string longest(MaxHeaderLineLength, 'x');
+  const struct {
+    const char* name;
+    std::string file;
+    bool readable;
+  } cases[] = {
+      {"lines at the bound", longest + "\r\n" + longest + "\r\n", true},
+      {"line 1 past the bound", longest + "x\r\n1\r\n", false},
+      {"line 2 past the bound", "x\r\n" + longest + "1", false},
+      {"megabytes without a CR", std::string(4 << 20, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(cipher, c.file);
+    EXPECT_EQ(ReadHeaderLines(files, cipher).has_value(), c.readable);
+  }
+  EXPECT_EQ(ReadHeaderLines(files, folder / "missing.CIP"), std::nullopt);
+}
+
+// Cipher files made by hand show the break count rule where the writer
+// would never go.
+TEST_F(CipherFileTest, ExtractionCountsLineBreaks) {
+  const std::string header = Scrambled("pass123 .txt") + "\r\n0\r\n";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string body;
+  } cases[] = {
+      {"header only", header, ""},
+      {"body carried up to the end mark", header + Scrambled("ab") + "\x1a" + Scrambled("cd"),
+       "ab"},
+      {"end mark in the header", Scrambled("pass123") + "\x1a\r\n0\r\n" + Scrambled("ab"), ""},
+      {"no line break", Scrambled("abc"), ""},
+      {"lone LF breaks", "\n\n\n" + Scrambled("X") + "\n" + Scrambled("Y") + "\n", "XY\n"},
+      {"empty lines", "\r\n\r\n" + Scrambled("a") + "\r\n", "a\r\n"},
+      {"empty file", "", ""},
+  };
+  for (std::size_t chunk : {1, 2, 3, 5, 1 << 20}) {
+    ChunkedFileServices chunked(chunk);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+      WriteBytes(cipher, c.file);
+      ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
+      EXPECT_EQ(ReadBytes(restored), c.body);
+    }
+  }
+}
+
+// A few megabytes with CR LF pairs across every 64 KiB boundary of both the
+// source and the cipher file, so that whatever large block size the files
+// move in, breaks fall across the ends of blocks.
+TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
+  const std::string extension = ".txt";
+  const std::size_t headerSize = 7 + 1 + extension.size() + 2 + 1 + 2;
+  const std::size_t size = (3 << 20) + 12345;
+  std::string text(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    unsigned char b = static_cast<unsigned char>(state >> 24);
+    if (b == 0xFF || b == 0x02 || b == 0x0F || b == TextEndMark) b = 'a';
+    c = static_cast<char>(b);
+  }
+  for (std::size_t boundary = 64 << 10; boundary < size; boundary += 64 << 10) {
+    text.replace(boundary - 1, 2, "\r\n");
+    text.replace(boundary - headerSize - 1, 2, "\r\n");
+  }
+  WriteBytes(source, text);
+  ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source),
+            CipherWriteResult::Written);
+
+  std::string expected = Scrambled("pass123 " + extension) + "\r\n0\r\n";
+  ASSERT_EQ(expected.size(), headerSize);
+  for (char c : text)
+    expected +=
+        (c == '\r' || c == '\n') ? c : static_cast<char>(Scramble(static_cast<unsigned char>(c)));
+  EXPECT_TRUE(ReadBytes(cipher) == expected);
+
+  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+  EXPECT_TRUE(ReadBytes(restored) == text);
+
+  // A byte the body cannot carry, or an end mark followed by more, far
+  // into the file still drops the whole output.
+  for (const char* refused : {"\xff", "\x1a"}) {
+    SCOPED_TRACE(refused[0] == '\xff' ? "0xFF late" : "end mark late");
+    std::filesystem::remove(cipher);
+    std::string late = text;
+    late[(1 << 20) - 1] = refused[0];
+    WriteBytes(source, late);
+    EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source),
+              CipherWriteResult::CannotCarry);
+    EXPECT_EQ(ListNames(folder.Path()), "restored.txt source.txt");
+  }
+}
+
+// Each failure leaves an earlier file of the output name as it was and no
+// temporary file in the folder.
+class CipherFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string big(1 << 20, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 80) big[i] = '\n';
+    WriteBytes(source, big);
+    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
+              CipherWriteResult::Written);
+    WriteBytes(earlier, "earlier");
+  }
+  void ExpectEarlierIntact() {
+    EXPECT_EQ(ReadBytes(earlier), "earlier");
+    EXPECT_EQ(ListNames(folder.Path()), "in.CIP in.txt out");
+  }
+
+  TempFolder folder;
+  PosixFileServices files;
+  const std::string source = folder / "in.txt";
+  const std::string cipher = folder / "in.CIP";
+  const std::string earlier = folder / "out";
+};
+
+TEST_F(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
+  const struct {
+    const char* name;
+    std::function<void(FaultyFileServices&, const std::string&)> inject;
+    CipherWriteResult result;
+  } cases[] = {
+      {"unopenable source",
+       [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
+       CipherWriteResult::SourceUnreadable},
+      {"read error mid-source",
+       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = 300000; },
+       CipherWriteResult::SourceUnreadable},
+      {"full disk mid-write",
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 300000; },
+       CipherWriteResult::CannotWrite},
+      {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
+       CipherWriteResult::CannotWrite},
+      {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
+       CipherWriteResult::CannotWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFileServices faulty;
+    c.inject(faulty, source);
+    EXPECT_EQ(WriteCipherFile(faulty, earlier, "pass123", ".txt", 0, source), c.result);
+    ExpectEarlierIntact();
+  }
+}
+
+TEST_F(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
+  const struct {
+    const char* name;
+    std::function<void(FaultyFileServices&, const std::string&)> inject;
+    ExtractResult result;
+  } cases[] = {
+      {"unopenable cipher",
+       [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
+       ExtractResult::CipherUnreadable},
+      {"read error mid-cipher",
+       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = 300000; },
+       ExtractResult::CipherUnreadable},
+      {"full disk mid-write",
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 300000; },
+       ExtractResult::CannotWrite},
+      {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
+       ExtractResult::CannotWrite},
+      {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
+       ExtractResult::CannotWrite},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFileServices faulty;
+    c.inject(faulty, cipher);
+    EXPECT_EQ(ExtractBody(faulty, cipher, earlier), c.result);
+    ExpectEarlierIntact();
+  }
+}
+
+TEST_F(CipherFileTest, SymbolicLinkAtTheOutputNameIsReplaced) {
+  const std::string target = folder / "target";
+  WriteBytes(target, "target");
+  WriteBytes(source, "ab");
+  std::filesystem::create_symlink(target, cipher);
+  ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
+            CipherWriteResult::Written);
+  std::filesystem::create_symlink(target, restored);
+  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+
+  EXPECT_FALSE(std::filesystem::is_symlink(cipher));
+  EXPECT_FALSE(std::filesystem::is_symlink(restored));
+  EXPECT_EQ(ReadBytes(restored), "ab");
+  EXPECT_EQ(ReadBytes(target), "target");
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "app/start_up.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "platform/posix_file_services.h"
+#include "support/fake_window.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// Real file services whose current folder is the test's own, so that no test
+// depends on where the test program was started.
+class FilesStartedIn : public PosixFileServices {
+ public:
+  explicit FilesStartedIn(std::optional<std::string> folder) : folder_(std::move(folder)) {}
+  std::optional<std::string> CurrentFolder() override { return folder_; }
+
+ private:
+  std::optional<std::string> folder_;
+};
+
+bool IsFolder(const std::string& path) { return std::filesystem::is_directory(path); }
+
+// A window as it was before start-up, with both run buttons left on, so that
+// a start-up that forgot to turn them off shows.
+FakeWindow WindowBeforeStartUp() {
+  FakeWindow window;
+  window.cipherEnabled = true;
+  window.restorEnabled = true;
+  return window;
+}
+
+TEST(StartUp, CreatesTheThreeFoldersAndFallsIdleInAnEmptyFolder) {
+  TempFolder base;
+  FilesStartedIn files(base.Path());
+  FakeWindow window = WindowBeforeStartUp();
+  SharedState state;
+  state.FirstMarked = 5;
+  state.TxtFound = true;  // would skip the cipher scan and its message
+
+  FormCreate(state, window, files);
+
+  EXPECT_EQ(state.BaseDir, base.Path());
+  EXPECT_EQ(state.TxtDir, base / "Txt");
+  EXPECT_EQ(state.CipDir, base / "Cip");
+  EXPECT_EQ(state.DestDir, base / "Dest");
+  EXPECT_TRUE(IsFolder(base / "Txt"));
+  EXPECT_TRUE(IsFolder(base / "Cip"));
+  EXPECT_TRUE(IsFolder(base / "Dest"));
+  EXPECT_EQ(state.FirstMarked, 0);
+  EXPECT_TRUE(window.passwordEnabled);
+  EXPECT_TRUE(window.labelEnabled);
+  EXPECT_FALSE(window.cipherEnabled);
+  EXPECT_FALSE(window.restorEnabled);
+  EXPECT_EQ(window.Messages(), std::vector<std::string>{std::string(Messages::NoFiles)});
+  EXPECT_EQ(state.FileCount, 0);
+  for (const std::string& row : window.rows) EXPECT_EQ(row, "");
+}
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> files;  // relative to the base folder
+  bool cipher;
+  bool restor;
+  bool noFilesMessage;
+  const char* folder;  // the working folder listed, or "" for none
+  std::string firstRow;
+};
+
+// Keeps the test names readable in CTest's list.
+void PrintTo(const ModeCase& mode, std::ostream* out) { *out << mode.name; }
+
+class StartUpMode : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(StartUpMode, EnablesTheRunThatFitsTheFolders) {
+  const ModeCase& mode = GetParam();
+  TempFolder base;
+  for (const std::string& file : mode.files) WriteBytes(base / file, "x");
+  WriteBytes(base / "Dest/kept.txt", "kept");
+  FilesStartedIn files(base.Path());
+  FakeWindow window = WindowBeforeStartUp();
+  SharedState state;
+
+  FormCreate(state, window, files);
+
+  EXPECT_EQ(window.cipherEnabled, mode.cipher);
+  EXPECT_EQ(window.restorEnabled, mode.restor);
+  EXPECT_EQ(state.TxtFound, mode.cipher);
+  std::vector<std::string> expectedMessages;
+  if (mode.noFilesMessage) expectedMessages.emplace_back(Messages::NoFiles);
+  EXPECT_EQ(window.Messages(), expectedMessages);
+  const std::string folder(mode.folder);
+  EXPECT_EQ(window.folderText, folder.empty() ? "" : base / folder + "/");
+  EXPECT_EQ(window.rows[0], mode.firstRow);
+  EXPECT_EQ(state.FileCount, mode.firstRow.empty() ? 0 : 1);
+  // The cipher folder is never listed once the source folder held files.
+  if (mode.cipher) {
+    for (const std::string& path : state.CipArray) EXPECT_EQ(path, "");
+  }
+  EXPECT_EQ(ReadBytes(base / "Dest/kept.txt"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StartUpMode,
+    testing::Values(
+        ModeCase{
+            "Encryption", {"Txt/memo.txt", "Cip/memo.CIP"}, true, false, false, "Txt", " memo.txt"},
+        ModeCase{"Restoration",
+                 {"Txt/notes.doc", "Cip/memo.cip"},
+                 false,
+                 true,
+                 false,
+                 "Cip",
+                 " memo.cip"},
+        ModeCase{"Idle", {"Txt/notes.doc", "Cip/memo.txt"}, false, false, true, "", ""}),
+    [](const testing::TestParamInfo<ModeCase>& mode) { return std::string(mode.param.name); });
+
+TEST(StartUp, CarriesOnWhenTheSourceFolderCannotBeMade) {
+  TempFolder base;
+  WriteBytes(base / "Txt", "a file where the folder should be");
+  WriteBytes(base / "Cip/memo.CIP", "x");
+  FilesStartedIn files(base.Path());
+  FakeWindow window;
+  SharedState state;
+
+  FormCreate(state, window, files);
+
+  EXPECT_FALSE(IsFolder(base / "Txt"));
+  EXPECT_TRUE(IsFolder(base / "Dest"));
+  EXPECT_TRUE(window.restorEnabled);
+  EXPECT_FALSE(window.cipherEnabled);
+  EXPECT_EQ(window.rows[0], " memo.CIP");
+  EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST(StartUp, AnUnknownCurrentFolderGivesNoWorkingFolders) {
+  FilesStartedIn files(std::nullopt);
+  FakeWindow window;
+  SharedState state;
+
+  FormCreate(state, window, files);
+
+  EXPECT_EQ(state.TxtDir, "");
+  EXPECT_EQ(state.CipDir, "");
+  EXPECT_EQ(state.DestDir, "");
+  EXPECT_EQ(window.Messages(), std::vector<std::string>{std::string(Messages::NoFiles)});
+  EXPECT_FALSE(window.cipherEnabled);
+  EXPECT_FALSE(window.restorEnabled);
+}
+
+}  // namespace
