@@ -1,0 +1,117 @@
+#pragma once
+
+// TForm1 is the program's one window: the tool bar, the password field, the
+// file list, the folder field and the instruction texts, built with Qt. It
+// holds no logic of its own; every event and helper is a thin call into the
+// core with the shared state, the window itself and the file services.
+
+#include <QMessageBox>
+#include <QWidget>
+#include <string>
+
+#include "app/shared_state.h"
+#include "app/window_operations.h"
+#include "platform/file_services.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QToolButton;
+
+// The left edge that centres a window of `windowOuterWidth` on a screen of
+// `screenWidth`, rounded toward zero: negative on a screen narrower than the
+// window.
+int WindowLeft(int screenWidth, int windowOuterWidth);
+
+// The distance of the window's top edge from the top of the screen.
+inline constexpr int WindowTop = 50;
+
+class TForm1 : public QWidget, public WindowOperations {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs its creation event, FormCreate, so that the
+  // scan's messages appear before the window does. Both references must
+  // outlive the window.
+  TForm1(SharedState& state, FileServices& files, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  void FormCreate();
+  void InitForm();
+  void GetDirectory();
+  void CheckMakeSubDir();
+  void InitTxtArray();
+  void InitCipArray();
+  void TxtCheck();
+  void CipCheck();
+  void IconOff();
+  void SpButtonExitClick();
+  void SpButtonAllSelectClick();
+  void SpButtonAllClearClick();
+  void ListBox1Click();
+  void SpButtonCipherClick();
+  void InitDFArray();
+  void SpButtonRestorClick();
+
+  std::string RowText(int row) override;
+  void SetRowText(int row, const std::string& text) override;
+  int CurrentRow() override;
+  void SetFolderText(const std::string& text) override;
+  std::string PasswordText() override;
+  void EnableRunButton(RunButton button, bool enabled) override;
+  void EnableControl(WindowControl control) override;
+  void ShowMessage(const std::string& text) override;
+  ConfirmAnswer Confirm(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void Close() override;
+
+ private:
+  void BuildControls();
+  void ConnectEvents();
+  // The one place that opens a message box: beeps, shows the box modally and
+  // returns the index of the button chosen. Closing the box counts as its
+  // last button.
+  int AskUser(QMessageBox::Icon icon, const QString& caption, const std::string& text,
+              const QStringList& buttons);
+
+  SharedState& state_;
+  FileServices& files_;
+
+  QFrame* PanelBar = nullptr;
+  QFrame* Panel1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  QFrame* Panel3 = nullptr;
+  QFrame* PanelExit = nullptr;
+  QToolButton* SpButtonExit = nullptr;
+  QToolButton* SpButtonAllSelect = nullptr;
+  QToolButton* SpButtonAllClear = nullptr;
+  QToolButton* SpButtonCipher = nullptr;
+  QToolButton* SpButtonRestor = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QGroupBox* GroupBox2 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QLineEdit* EditPassword = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLabel* LabelMsg01 = nullptr;
+  QLabel* LabelMsg02 = nullptr;
+  QLabel* LabelMsg03 = nullptr;
+  QLabel* LabelMsg04 = nullptr;
+  QLabel* LabelMsg07 = nullptr;
+  QLabel* LabelMsg08 = nullptr;
+  QLabel* LabelMsg09 = nullptr;
+  QLabel* LabelMsg10 = nullptr;
+  QLabel* LabelMsg12 = nullptr;
+  QLabel* LabelMsg21 = nullptr;
+  QLabel* LabelMsg22 = nullptr;
+  QLabel* LabelMsg23 = nullptr;
+  QLabel* LabelMsg24 = nullptr;
+  QLabel* LabelMsg25 = nullptr;
+  QLabel* LabelMsg27 = nullptr;
+  QLabel* LabelMsg26 = nullptr;
+  QLabel* LabelMsg32 = nullptr;
+  QLabel* LabelMsg30 = nullptr;
+  QLabel* LabelMsg11 = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+// A fresh temporary folder for one test to start the window in, with file
+// services that report it as the current folder, so that a window test never
+// depends on the process's own current folder. Removed when it goes out of
+// scope.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+#include <optional>
+#include <string>
+
+#include "platform/posix_file_services.h"
+
+class StartFolder {
+ public:
+  bool IsValid() const { return dir_.isValid(); }
+  QString Path() const { return dir_.path(); }
+  std::string PathBytes() const { return QFile::encodeName(dir_.path()).toStdString(); }
+
+  // Writes a file at `relative` beneath the folder, making the folders on the
+  // way. False when it cannot.
+  bool Add(const QString& relative, const QByteArray& content = "text\n") const {
+    const QString path = dir_.filePath(relative);
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+  }
+  bool Exists(const QString& relative) const { return QFileInfo::exists(dir_.filePath(relative)); }
+
+  FileServices& Services() { return services_; }
+
+ private:
+  class Services_ : public PosixFileServices {
+   public:
+    explicit Services_(const StartFolder& folder) : folder_(folder) {}
+    std::optional<std::string> CurrentFolder() override { return folder_.PathBytes(); }
+
+   private:
+    const StartFolder& folder_;
+  };
+
+  QTemporaryDir dir_;
+  Services_ services_{*this};
+};

@@ -1,0 +1,252 @@
+// What the user types and clicks: the password field's limit in CP932 bytes,
+// the list's click notifications, and the row texts kept as bytes.
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "app/form1.h"
+#include "support/start_folder.h"
+
+namespace {
+
+// Counts the row writes after start-up: on a file row, each click
+// notification toggles the mark and so writes that row exactly once.
+class WatchedForm : public TForm1 {
+ public:
+  using TForm1::TForm1;
+  void SetRowText(int row, const std::string& text) override {
+    ++rowWrites;
+    TForm1::SetRowText(row, text);
+  }
+  int rowWrites = 0;
+};
+
+// Types `text` one character at a time, as a keyboard delivers it.
+void TypeKeys(QWidget* widget, const QString& text) {
+  for (const QChar character : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+// Commits `text` at once, as an input method does after a conversion.
+void CommitText(QWidget* widget, const QString& text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(widget, &commit);
+}
+
+}  // namespace
+
+class WindowInput : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<StartFolder>();
+    QVERIFY(folder_->IsValid());
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      QVERIFY(folder_->Add(QString("Txt/") + name));
+    form_ = std::make_unique<WatchedForm>(state_, folder_->Services());
+    list_ = form_->findChild<QListWidget*>("ListBox1");
+    password_ = form_->findChild<QLineEdit*>("EditPassword");
+    QVERIFY(list_ != nullptr);
+    QVERIFY(password_ != nullptr);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  void cleanup() {
+    form_.reset();
+    folder_.reset();
+    state_ = SharedState();
+  }
+
+  void passwordLimit_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byInputMethod");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QByteArray>("cp932");
+
+    const QString aiu = QString::fromUtf8("あいう");
+    const QByteArray aiuBytes("\x82\xa0\x82\xa2\x82\xa4");
+    QTest::newRow("7 half-width") << "abcdefg" << false << "abcdefg" << QByteArray("abcdefg");
+    QTest::newRow("8th half-width refused")
+        << "abcdefgh" << false << "abcdefg" << QByteArray("abcdefg");
+    QTest::newRow("3 full-width and 1 half-width")
+        << aiu + "a" << false << aiu + "a" << aiuBytes + "a";
+    QTest::newRow("4th full-width refused")
+        << aiu + QString::fromUtf8("え") << false << aiu << aiuBytes;
+    QTest::newRow("half-width after 7 bytes refused")
+        << aiu + "ab" << false << aiu + "a" << aiuBytes + "a";
+    QTest::newRow("half-width katakana count one byte each")
+        << QString::fromUtf8("ｱｲｳｴｵｶｷｸ") << false << QString::fromUtf8("ｱｲｳｴｵｶｷ")
+        << QByteArray("\xb1\xb2\xb3\xb4\xb5\xb6\xb7");
+    QTest::newRow("Hangul refused")
+        << QString::fromUtf8("a한b") << false << "ab" << QByteArray("ab");
+    QTest::newRow("accented Latin refused")
+        << QString::fromUtf8("aéb") << false << "ab" << QByteArray("ab");
+    QTest::newRow("input method commit within the limit")
+        << aiu + "a" << true << aiu + "a" << aiuBytes + "a";
+    QTest::newRow("input method commit past the limit refused whole")
+        << aiu + QString::fromUtf8("え") << true << QString() << QByteArray();
+  }
+  void passwordLimit() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byInputMethod);
+    QFETCH(QString, kept);
+    QFETCH(QByteArray, cp932);
+
+    if (byInputMethod) {
+      CommitText(password_, typed);
+    } else {
+      TypeKeys(password_, typed);
+    }
+    QCOMPARE(password_->text(), kept);
+    QCOMPARE(QByteArray::fromStdString(form_->PasswordText()), cp932);
+    // Every character shows as "*", whatever the style would pick.
+    QCOMPARE(password_->displayText(), QString(kept.size(), '*'));
+  }
+
+  // Styles choose their own password character; the field keeps "*" on each.
+  void passwordShowsAsterisksOnEveryStyle_data() {
+    QTest::addColumn<QString>("style");
+    for (const QString& key : QStyleFactory::keys()) QTest::newRow(qPrintable(key)) << key;
+  }
+  void passwordShowsAsterisksOnEveryStyle() {
+    QFETCH(QString, style);
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(QStyleFactory::create(style));
+    TypeKeys(password_, "abc");
+    const QString shown = password_->displayText();
+    QApplication::setStyle(QStyleFactory::create(before));
+    QCOMPARE(shown, QStringLiteral("***"));
+  }
+
+  void oneNotificationPerClick() {
+    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
+    ClickRow(1);
+    QCOMPARE(form_->rowWrites, 1);
+    QCOMPARE(form_->RowText(1), std::string("*b.txt"));
+    QCOMPARE(form_->CurrentRow(), 1);
+
+    // A second click on the current row raises another notification.
+    ClickRow(1);
+    QCOMPARE(form_->rowWrites, 2);
+    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
+
+    ClickRow(0);
+    QCOMPARE(form_->rowWrites, 3);
+    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
+    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
+  }
+
+  void doubleClickIsTwoClicks() {
+    const QPoint centre = list_->visualItemRect(list_->item(2)).center();
+    QWidget* viewport = list_->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+    QCOMPARE(form_->rowWrites, 1);
+    // The second press of a double click arrives as a double-click event.
+    QMouseEvent second(QEvent::MouseButtonDblClick, centre, viewport->mapToGlobal(centre),
+                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &second);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
+    QCOMPARE(form_->rowWrites, 2);
+    QCOMPARE(form_->RowText(2), std::string(" c.txt"));
+  }
+
+  void clickBelowTheRowsRaisesNone() {
+    ClickRow(1);
+    QCOMPARE(form_->rowWrites, 1);
+    const int below = list_->visualItemRect(list_->item(19)).bottom() + 1;
+    QVERIFY2(below < list_->viewport()->height(), "the list leaves no room below its rows");
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, QPoint(20, below));
+    QCOMPARE(form_->rowWrites, 1);
+    QCOMPARE(form_->CurrentRow(), 1);
+    QVERIFY(list_->item(1)->isSelected());
+  }
+
+  void oneNotificationPerKeyboardMove() {
+    list_->setFocus();
+    // With no current row yet, the first move makes the top row current.
+    QCOMPARE(form_->CurrentRow(), -1);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QCOMPARE(form_->rowWrites, 1);
+    QCOMPARE(form_->CurrentRow(), 0);
+    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
+
+    QTest::keyClick(list_, Qt::Key_Down);
+    QCOMPARE(form_->rowWrites, 2);
+    QCOMPARE(form_->RowText(1), std::string("*b.txt"));
+
+    QTest::keyClick(list_, Qt::Key_Up);
+    QCOMPARE(form_->rowWrites, 3);
+    QCOMPARE(form_->RowText(0), std::string(" a.txt"));
+
+    // A key that does not move the current row raises nothing.
+    QTest::keyClick(list_, Qt::Key_Up);
+    QCOMPARE(form_->rowWrites, 3);
+    QTest::keyClick(list_, Qt::Key_Home);
+    QCOMPARE(form_->rowWrites, 3);
+
+    // Moving onto a row below the files toggles nothing.
+    QTest::keyClick(list_, Qt::Key_End);
+    QCOMPARE(form_->CurrentRow(), 19);
+    QCOMPARE(form_->rowWrites, 3);
+    QCOMPARE(form_->RowText(19), std::string());
+  }
+
+  void rowTextsAreKeptAsBytes() {
+    const std::string notUtf8 = " caf\xe9.txt";
+    const std::string japanese = " 手紙.txt";
+    list_->setCurrentRow(4);
+    form_->SetRowText(4, notUtf8);
+    form_->SetRowText(5, japanese);
+    QCOMPARE(form_->RowText(4), notUtf8);
+    QCOMPARE(form_->RowText(5), japanese);
+    QCOMPARE(list_->item(4)->text(), QString::fromUtf8(" caf\xef\xbf\xbd.txt"));
+    QCOMPARE(list_->item(5)->text(), QString::fromUtf8(japanese.c_str()));
+    // Writing a row leaves the current row where it was.
+    QCOMPARE(form_->CurrentRow(), 4);
+    QVERIFY(list_->item(4)->isSelected());
+    // Rows outside the list read as empty and ignore writes.
+    form_->SetRowText(20, "x");
+    QCOMPARE(form_->RowText(20), std::string());
+    QCOMPARE(form_->RowText(-1), std::string());
+  }
+
+  void scanFillsRowsAndFolder() {
+    QCOMPARE(list_->count(), 20);
+    QCOMPARE(form_->RowText(0), std::string(" a.txt"));
+    QCOMPARE(form_->RowText(2), std::string(" c.txt"));
+    for (int row = 3; row < 20; ++row) QCOMPARE(form_->RowText(row), std::string());
+    auto* folderField = form_->findChild<QLineEdit*>("Edit1");
+    QCOMPARE(folderField->text(), folder_->Path() + "/Txt/");
+    QCOMPARE(folderField->cursorPosition(), 0);
+  }
+
+ private:
+  void ClickRow(int row) {
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                      list_->visualItemRect(list_->item(row)).center());
+  }
+
+  SharedState state_;
+  std::unique_ptr<StartFolder> folder_;
+  std::unique_ptr<WatchedForm> form_;
+  QListWidget* list_ = nullptr;
+  QLineEdit* password_ = nullptr;
+};
+
+QTEST_MAIN(WindowInput)
+#include "window_input.moc"

@@ -1,0 +1,334 @@
+// The window as built: every control where the design puts it, with its
+// texts, colours and font styles; the window's size, caption and boxes; the
+// tooltips; the focus order; the placement; the pictures.
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <memory>
+
+#include "app/form1.h"
+#include "support/modal_box.h"
+#include "support/start_folder.h"
+
+namespace {
+
+const QColor Red(0xFF, 0x00, 0x00);
+const QColor Blue(0x00, 0x00, 0xFF);
+const QColor Maroon(0x80, 0x00, 0x00);
+const QColor Black(0x00, 0x00, 0x00);
+const QColor Yellow(0xFF, 0xFF, 0x00);
+const QColor Lime(0x00, 0xFF, 0x00);
+const QColor Inherited;  // the parent's colour
+
+QString ShownText(const QWidget* widget) {
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<const QToolButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
+  if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return edit->text();
+  return {};
+}
+
+}  // namespace
+
+class WindowLayout : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    // Over an empty folder the window keeps the look of its design: no rows,
+    // no folder text, both run buttons disabled. Start-up says there are no
+    // files.
+    folder_ = std::make_unique<StartFolder>();
+    QVERIFY(folder_->IsValid());
+    BoxAnswerer noFiles({{QString::fromUtf8("暗号化/復元"), {"OK"}, "OK"}});
+    form_ = std::make_unique<TForm1>(state_, folder_->Services());
+    QVERIFY2(noFiles.AllAnswered(), qPrintable(noFiles.Problems()));
+  }
+  void cleanupTestCase() {
+    form_.reset();
+    folder_.reset();
+  }
+
+  void controls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("underline");
+
+    const QString panel = "QFrame", label = "QLabel", button = "QToolButton", group = "QGroupBox",
+                  edit = "QLineEdit", list = "QListWidget";
+    const QColor none;
+    auto row = [&](const char* name, const QString& kind, const char* parent, QRect geometry,
+                   const char* text, QColor colour = Inherited, QColor background = QColor(),
+                   bool bold = false, bool underline = false) {
+      QTest::newRow(name) << kind << QString(parent) << geometry << QString::fromUtf8(text)
+                          << colour << background << bold << underline;
+    };
+    // clang-format off
+    row("PanelBar", panel, "Form1", {0, 0, 472, 31}, "");
+    row("Panel1", panel, "PanelBar", {0, 0, 219, 31}, "");
+    row("LabelMsg01", label, "Panel1", {8, 10, 64, 12}, "元ﾌｧｲﾙ選択");
+    row("SpButtonAllSelect", button, "Panel1", {80, 3, 62, 25}, "全選択");
+    row("SpButtonAllClear", button, "Panel1", {148, 3, 62, 25}, "選択解除");
+    row("Panel2", panel, "PanelBar", {220, 0, 90, 31}, "");
+    row("SpButtonCipher", button, "Panel2", {15, 3, 60, 25}, "暗号化", Red);
+    row("Panel3", panel, "PanelBar", {311, 0, 90, 31}, "");
+    row("SpButtonRestor", button, "Panel3", {15, 3, 60, 25}, "復元", Blue);
+    row("PanelExit", panel, "PanelBar", {400, 0, 70, 31}, "");
+    row("SpButtonExit", button, "PanelExit", {10, 3, 49, 25}, "");
+    row("LabelMsg02", label, "Form1", {4, 40, 58, 12}, "Password", Red, none, true);
+    row("EditPassword", edit, "Form1", {72, 36, 49, 20}, "");
+    row("LabelMsg07", label, "Form1", {4, 60, 179, 12}, " < 半角（英・数・符号）で７桁入力 > ", Inherited, Yellow);
+    row("LabelMsg08", label, "Form1", {4, 73, 176, 12}, " < 大文字と小文字は区別される > ", Inherited, Lime);
+    row("LabelMsg03", label, "Form1", {296, 35, 65, 12}, "元ファイル名");
+    row("ListBox1", list, "Form1", {296, 50, 169, 245}, "");
+    row("LabelMsg04", label, "Form1", {230, 322, 95, 12}, "元ﾌｧｲﾙのフォルダ");
+    row("Edit1", edit, "Form1", {230, 336, 235, 20}, "");
+    row("GroupBox1", group, "Form1", {4, 92, 285, 108}, " ファイルの準備 ", Maroon);
+    row("LabelMsg21", label, "GroupBox1", {8, 16, 261, 12}, "事前に、変換したい元ファイルをフォルダに保存する", Black);
+    row("LabelMsg22", label, "GroupBox1", {8, 32, 82, 12}, "暗号化する場合", Red);
+    row("LabelMsg23", label, "GroupBox1", {96, 32, 175, 12}, "： ﾃｷｽﾄ・ﾌｧｲﾙを \\Txtﾌｫﾙﾀﾞに保存", Black);
+    row("LabelMsg24", label, "GroupBox1", {8, 48, 82, 12}, "復　 元する場合", Blue);
+    row("LabelMsg25", label, "GroupBox1", {96, 48, 176, 12}, "： 暗号化ﾌｧｲﾙを \\Cipﾌｫﾙﾀﾞに保存", Black);
+    row("LabelMsg26", label, "GroupBox1", {8, 68, 196, 12}, "【参考】保存ﾌｧｲﾙ数は複数可（１～２０）", Maroon, none, false, true);
+    row("LabelMsg27", label, "GroupBox1", {8, 86, 202, 12}, "《注意》保存ﾌｫﾙﾀﾞ以外は空にすること！", Maroon, none, false, true);
+    row("GroupBox2", group, "Form1", {4, 208, 285, 89}, " 操作の手順 ", Blue);
+    row("LabelMsg09", label, "GroupBox2", {8, 16, 141, 12}, "①Passwordをキー入力する", Black);
+    row("LabelMsg10", label, "GroupBox2", {8, 34, 182, 12}, "②元ﾌｧｲﾙを選択する（* 選択ﾌｧｲﾙ）", Black);
+    row("LabelMsg11", label, "GroupBox2", {12, 52, 260, 12}, "個々のﾌｧｲﾙを選択／解除する時はﾏｳｽでｸﾘｯｸする", Blue);
+    row("LabelMsg12", label, "GroupBox2", {8, 68, 176, 12}, "③「暗号化」／｢復元｣をクリックする", Black);
+    row("GroupBox3", group, "Form1", {4, 308, 210, 54}, " 作成ﾌｧｲﾙ／残るﾌｧｲﾙ ");
+    row("LabelMsg30", label, "GroupBox3", {8, 16, 188, 12}, "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ");
+    row("LabelMsg32", label, "GroupBox3", {8, 32, 174, 12}, "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る");
+    // clang-format on
+  }
+
+  void controls() {
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    QFETCH(QColor, background);
+    QFETCH(bool, bold);
+    QFETCH(bool, underline);
+
+    const QString name = QTest::currentDataTag();
+    auto* widget = form_->findChild<QWidget*>(name);
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    QCOMPARE(QString(widget->metaObject()->className()), kind);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(ShownText(widget), text);
+
+    const QPalette::ColorRole role = widget->foregroundRole();
+    const QColor expected =
+        colour.isValid() ? colour : widget->parentWidget()->palette().color(QPalette::Active, role);
+    QCOMPARE(widget->palette().color(QPalette::Active, role), expected);
+    QCOMPARE(widget->palette().color(QPalette::Inactive, role), expected);
+    if (background.isValid()) {
+      QVERIFY(widget->autoFillBackground());
+      QCOMPARE(widget->palette().color(QPalette::Window), background);
+    }
+
+    QCOMPARE(widget->font().bold(), bold);
+    QCOMPARE(widget->font().underline(), underline);
+    QCOMPARE(widget->font().families(), form_->font().families());
+    QCOMPARE(widget->font().pixelSize(), 12);
+  }
+
+  // The window has these 35 controls and no others.
+  void controlsAreTheDesignedOnes() {
+    // In declaration order.
+    QStringList expected = QStringLiteral(
+                               "PanelBar Panel1 Panel2 Panel3 PanelExit SpButtonExit "
+                               "SpButtonAllSelect SpButtonAllClear SpButtonCipher SpButtonRestor "
+                               "GroupBox1 GroupBox2 GroupBox3 ListBox1 EditPassword Edit1 "
+                               "LabelMsg01 LabelMsg02 LabelMsg03 LabelMsg04 LabelMsg07 LabelMsg08 "
+                               "LabelMsg09 LabelMsg10 LabelMsg12 LabelMsg21 LabelMsg22 LabelMsg23 "
+                               "LabelMsg24 LabelMsg25 LabelMsg27 LabelMsg26 LabelMsg32 LabelMsg30 "
+                               "LabelMsg11")
+                               .split(' ');
+    QStringList names;
+    for (const QWidget* child : form_->findChildren<QWidget*>()) {
+      if (child->metaObject()->className() == QStringLiteral("QFrame") ||
+          child->inherits("QLabel") || child->inherits("QToolButton") ||
+          child->inherits("QGroupBox") || child->inherits("QLineEdit") ||
+          child->inherits("QListWidget")) {
+        names << child->objectName();
+      }
+    }
+    expected.sort();
+    names.sort();
+    QCOMPARE(names, expected);
+  }
+
+  void window() {
+    QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form_->size(), QSize(472, 368));
+    QCOMPARE(form_->minimumSize(), QSize(472, 368));
+    QCOMPARE(form_->maximumSize(), QSize(472, 368));
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8(" ファイルの暗号化／復元　Ver 1.40"));
+    const Qt::WindowFlags flags = form_->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!form_->windowIcon().isNull());
+
+    const QStringList families{QString::fromUtf8("ＭＳ Ｐゴシック"), "MS PGothic", "IPAPGothic"};
+    QCOMPARE(form_->font().families(), families);
+    QCOMPARE(form_->font().pixelSize(), 12);
+  }
+
+  void listHasTwentyRowsOfTwelvePixels() {
+    auto* list = form_->findChild<QListWidget*>("ListBox1");
+    QCOMPARE(list->count(), 20);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    for (int row = 0; row < list->count(); ++row) {
+      QCOMPARE(list->visualItemRect(list->item(row)).height(), 12);
+    }
+    // All twenty fit without scrolling.
+    QVERIFY(list->visualItemRect(list->item(19)).bottom() < list->viewport()->height());
+  }
+
+  void placement_data() {
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("left");
+    QTest::newRow("even difference") << 1024 << 480 << 272;
+    QTest::newRow("odd difference rounds down") << 1025 << 480 << 272;
+    QTest::newRow("as wide as the screen") << 480 << 480 << 0;
+    QTest::newRow("narrower screen rounds toward zero") << 400 << 481 << -40;
+    QTest::newRow("narrower screen, even") << 400 << 480 << -40;
+  }
+  void placement() {
+    QFETCH(int, screenWidth);
+    QFETCH(int, windowWidth);
+    QFETCH(int, left);
+    QCOMPARE(WindowLeft(screenWidth, windowWidth), left);
+  }
+
+  // Placed while it is created, before it is ever shown: centred across the
+  // screen and 50 pixels below its top.
+  void windowIsPlacedAtCreation() {
+    StartFolder folder;
+    QVERIFY(folder.IsValid());
+    QVERIFY(folder.Add("Txt/memo.txt"));
+    SharedState state;
+    TForm1 form(state, folder.Services());
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    QCOMPARE(form.frameGeometry().topLeft(),
+             QPoint(WindowLeft(screenWidth, form.frameGeometry().width()), 50));
+  }
+
+  void tooltips_data() {
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("SpButtonAllSelect") << QString::fromUtf8("すべての元ファイルを選択する") << true;
+    QTest::newRow("SpButtonAllClear") << QString::fromUtf8("すべての選択をクリアする") << true;
+    QTest::newRow("SpButtonExit") << QString::fromUtf8("終了") << true;
+    QTest::newRow("SpButtonRestor") << QString::fromUtf8("暗号化ファイルを復元する") << false;
+    QTest::newRow("SpButtonCipher") << QString() << false;
+  }
+  void tooltips() {
+    QFETCH(QString, hint);
+    QFETCH(bool, shown);
+    auto* button = form_->findChild<QToolButton*>(QTest::currentDataTag());
+    QVERIFY(button != nullptr);
+    QCOMPARE(button->property("hint").toString(), hint);
+    QCOMPARE(button->toolTip(), shown ? hint : QString());
+
+    // What the user sees when the mouse rests on the button.
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QPoint centre = button->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, centre, button->mapToGlobal(centre));
+    QApplication::sendEvent(button, &rest);
+    if (shown) {
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), hint);
+    } else {
+      QVERIFY(!QToolTip::isVisible());
+    }
+    QToolTip::hideText();
+  }
+
+  void focusOrder() {
+    auto* password = form_->findChild<QWidget*>("EditPassword");
+    auto* folder = form_->findChild<QWidget*>("Edit1");
+    auto* list = form_->findChild<QWidget*>("ListBox1");
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), password);
+
+    for (QWidget* next : {folder, list, password}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), next);
+    }
+
+    // The speed buttons take no focus, not even from a click.
+    for (QToolButton* button : form_->findChildren<QToolButton*>()) {
+      QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+    QTest::mouseClick(form_->findChild<QWidget*>("SpButtonAllSelect"), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), password);
+  }
+
+  void runButtonsAreDisabledAtFirst() {
+    // With nothing to work on, neither run is offered.
+    QVERIFY(!form_->findChild<QWidget*>("SpButtonCipher")->isEnabled());
+    QVERIFY(!form_->findChild<QWidget*>("SpButtonRestor")->isEnabled());
+    QVERIFY(form_->findChild<QWidget*>("EditPassword")->isEnabled());
+    QVERIFY(form_->findChild<QWidget*>("LabelMsg02")->isEnabled());
+  }
+
+  void pictures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("window icon") << ":/pictures/txtcip_icon.bmp" << QSize(32, 32);
+    QTest::newRow("exit button") << ":/pictures/exit_button.bmp" << QSize(40, 20);
+  }
+  void pictures() {
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+    const QImage image(path);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_Indexed8);
+    QVERIFY(image.colorCount() <= 16);
+  }
+
+  void exitButtonShowsOneHalfOfItsPicture() {
+    auto* exit = form_->findChild<QToolButton*>("SpButtonExit");
+    const QImage picture(":/pictures/exit_button.bmp");
+    const QImage normal = exit->icon().pixmap(QSize(20, 20), QIcon::Normal).toImage();
+    const QImage disabled = exit->icon().pixmap(QSize(20, 20), QIcon::Disabled).toImage();
+    const QImage::Format format = QImage::Format_RGB32;
+    QCOMPARE(normal.convertToFormat(format), picture.copy(0, 0, 20, 20).convertToFormat(format));
+    QCOMPARE(disabled.convertToFormat(format), picture.copy(20, 0, 20, 20).convertToFormat(format));
+  }
+
+ private:
+  SharedState state_;
+  std::unique_ptr<StartFolder> folder_;
+  std::unique_ptr<TForm1> form_;
+};
+
+QTEST_MAIN(WindowLayout)
+#include "window_layout.moc"
