@@ -17,6 +17,15 @@ constexpr std::size_t BlockSize = 256 * 1024;
 // few vector instructions; the bytes after the last whole group go singly.
 constexpr std::size_t GroupSize = 64;
 
+// On x86-64 Linux the byte loops are built twice, for AVX2 and for the
+// baseline every x86-64 has, and the loader picks the one the processor
+// runs: twice the bytes per instruction wherever AVX2 is there.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define BYTE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define BYTE_LOOP
+#endif
+
 // The header reader needs no more than a header line at a time.
 constexpr std::size_t HeaderBufferSize = 4096;
 
@@ -34,23 +43,15 @@ constexpr bool IsUncarryable(unsigned char b) {
 
 unsigned char* Bytes(char* data) { return reinterpret_cast<unsigned char*>(data); }
 
-template <typename Transform>
-void TransformBytes(unsigned char* bytes, std::size_t size, Transform transform) {
+// Every byte but CR and LF unscrambled, without a branch per byte.
+BYTE_LOOP void UnscrambleBody(unsigned char* bytes, std::size_t size) {
   std::size_t i = 0;
   for (; i + GroupSize <= size; i += GroupSize) {
     unsigned char* group = bytes + i;
-    for (std::size_t j = 0; j < GroupSize; ++j) group[j] = transform(group[j]);
+    for (std::size_t j = 0; j < GroupSize; ++j)
+      group[j] = IsLineBreak(group[j]) ? group[j] : Unscramble(group[j]);
   }
-  for (; i < size; ++i) bytes[i] = transform(bytes[i]);
-}
-
-// Every byte but CR and LF scrambled, without a branch per byte.
-void ScrambleBody(unsigned char* bytes, std::size_t size) {
-  TransformBytes(bytes, size, [](unsigned char b) { return IsLineBreak(b) ? b : Scramble(b); });
-}
-
-void UnscrambleBody(unsigned char* bytes, std::size_t size) {
-  TransformBytes(bytes, size, [](unsigned char b) { return IsLineBreak(b) ? b : Unscramble(b); });
+  for (; i < size; ++i) bytes[i] = IsLineBreak(bytes[i]) ? bytes[i] : Unscramble(bytes[i]);
 }
 
 // Whether none of the bytes is one the body cannot carry. One flag per lane
@@ -67,6 +68,43 @@ bool AllCarryable(const unsigned char* bytes, std::size_t size) {
   for (; i < size; ++i) any = static_cast<unsigned char>(any | IsUncarryable(bytes[i]));
   for (unsigned char flag : refused) any = static_cast<unsigned char>(any | flag);
   return any == 0;
+}
+
+// What a block's scramble met besides bytes the body carries.
+struct BlockFindings {
+  bool uncarryable = false;  // a byte whose scrambled value reads back as CR, LF or 26
+  bool endMark = false;      // a byte 26
+};
+
+// Scrambles every byte of a block but CR and LF in place and, in the same
+// pass, looks for the bytes the writer must stop at. One flag per lane keeps
+// the loop free of branches and of a reduction per group.
+BYTE_LOOP BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
+  std::array<unsigned char, GroupSize> refused{};
+  std::array<unsigned char, GroupSize> marks{};
+  std::size_t i = 0;
+  for (; i + GroupSize <= size; i += GroupSize) {
+    unsigned char* group = bytes + i;
+    for (std::size_t j = 0; j < GroupSize; ++j) {
+      const unsigned char b = group[j];
+      refused[j] = static_cast<unsigned char>(refused[j] | IsUncarryable(b));
+      marks[j] = static_cast<unsigned char>(marks[j] | (b == TextEndMark));
+      group[j] = IsLineBreak(b) ? b : Scramble(b);
+    }
+  }
+  unsigned char anyRefused = 0;
+  unsigned char anyMark = 0;
+  for (; i < size; ++i) {
+    const unsigned char b = bytes[i];
+    anyRefused = static_cast<unsigned char>(anyRefused | IsUncarryable(b));
+    anyMark = static_cast<unsigned char>(anyMark | (b == TextEndMark));
+    bytes[i] = IsLineBreak(b) ? b : Scramble(b);
+  }
+  for (std::size_t j = 0; j < GroupSize; ++j) {
+    anyRefused = static_cast<unsigned char>(anyRefused | refused[j]);
+    anyMark = static_cast<unsigned char>(anyMark | marks[j]);
+  }
+  return BlockFindings{anyRefused != 0, anyMark != 0};
 }
 
 // The position of the first end mark in a block, or `size` when it holds none.
@@ -184,13 +222,20 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
     if (!got) return CipherWriteResult::SourceUnreadable;
     if (*got == 0) break;
     if (endMarkRead) return CipherWriteResult::CannotCarry;
-    std::size_t size = EndMarkAt(block.get(), *got);
-    if (size < *got) {
+    const BlockFindings found = ScrambleBlock(Bytes(block.get()), *got);
+    // A byte the body cannot carry refuses the source wherever it stands:
+    // before an end mark it cannot travel, and after one the end mark was
+    // not the last byte.
+    if (found.uncarryable) return CipherWriteResult::CannotCarry;
+    std::size_t size = *got;
+    if (found.endMark) {
+      // Only the end mark scrambles to this value, so the first one found
+      // is where the end mark stood.
+      const void* mark = std::memchr(block.get(), Scramble(TextEndMark), *got);
+      size = static_cast<std::size_t>(static_cast<const char*>(mark) - block.get());
       if (size + 1 < *got) return CipherWriteResult::CannotCarry;
       endMarkRead = true;
     }
-    if (!AllCarryable(Bytes(block.get()), size)) return CipherWriteResult::CannotCarry;
-    ScrambleBody(Bytes(block.get()), size);
     if (size > 0 && !output->Write(block.get(), size)) return CipherWriteResult::CannotWrite;
   }
   return output->Commit() ? CipherWriteResult::Written : CipherWriteResult::CannotWrite;
