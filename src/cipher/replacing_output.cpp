@@ -59,8 +59,12 @@ bool ReplacingOutput::Write(const char* data, std::size_t size) {
 bool ReplacingOutput::Commit() {
   if (file_ == nullptr) return false;
   std::unique_ptr<OutputFile> file = std::move(file_);
-  // A file whose last blocks never reached the disk must not take the name.
-  if (!file->Close() || files_->Rename(tempPath_, finalPath_) != FileError::None) {
+  // An earlier file of the name is only replaced by one that is on the disk,
+  // so that a crash right after the run cannot leave neither. A new name
+  // risks nothing older and is not waited for: a run goes as fast as a copy.
+  const bool replacing = files_->Exists(finalPath_);
+  if ((replacing && !file->Sync()) || !file->Close() ||
+      files_->Rename(tempPath_, finalPath_) != FileError::None) {
     Discard();
     return false;
   }

@@ -6,11 +6,11 @@
 // symbolic link at the final name is replaced as a name, never followed.
 // What is not committed is removed when the object goes.
 
-#include "platform/file_services.h"
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/file_services.h"
 
 class ReplacingOutput {
  public:
@@ -22,7 +22,8 @@ class ReplacingOutput {
   ~ReplacingOutput();
 
   [[nodiscard]] bool Write(const char* data, std::size_t size);
-  // Flushes, closes and renames over the final name. After a failure the
+  // Closes and renames over the final name, waiting first until the file is
+  // on the disk when it replaces an earlier one. After a failure the
   // temporary file is gone and the final name is untouched.
   [[nodiscard]] bool Commit();
 

@@ -35,8 +35,11 @@ class OutputFile {
  public:
   virtual ~OutputFile() = default;
   [[nodiscard]] virtual bool Write(const char* data, std::size_t size) = 0;
-  // Flushes what was written to the disk and closes the file. Nothing is
-  // written after it. A file destroyed without it is closed all the same.
+  // Waits until what was written is on the disk.
+  [[nodiscard]] virtual bool Sync() = 0;
+  // Closes the file; false when the system reports that what was written
+  // did not all arrive. Nothing is written after it. A file destroyed
+  // without it is closed all the same.
   [[nodiscard]] virtual bool Close() = 0;
 };
 
@@ -52,13 +55,16 @@ class FileServices {
   // The process's current folder as an absolute path.
   virtual std::optional<std::string> CurrentFolder() = 0;
   virtual bool IsFolder(const std::string& path) = 0;
+  // Whether any entry has the name, a dangling link included.
+  virtual bool Exists(const std::string& path) = 0;
   [[nodiscard]] virtual bool MakeFolder(const std::string& path) = 0;
 
   // Every entry of a folder, "." and ".." and hidden ones included, sorted by
   // name compared case-insensitively. nullopt when it cannot be listed.
   virtual std::optional<std::vector<std::string>> ListFolder(const std::string& path) = 0;
 
-  // Null when the file cannot be opened for reading.
+  // Null when the file cannot be opened for reading, or is not a regular
+  // file: a pipe or a device would block a run or feed it without end.
   virtual std::unique_ptr<InputFile> OpenRead(const std::string& path) = 0;
   // Creates a file that must not exist yet; any existing entry of the name,
   // a symbolic link included, makes it fail with FileError::Exists.
@@ -72,5 +78,6 @@ class FileServices {
   virtual std::optional<std::int32_t> LastWriteTime(const std::string& path) = 0;
   // Sets the last-write time from an MS-DOS packed date and time in local
   // time. An invalid packed value sets nothing and returns false.
-  [[nodiscard]] virtual bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) = 0;
+  [[nodiscard]] virtual bool SetLastWriteTime(const std::string& path,
+                                              std::int32_t dosDateTime) = 0;
 };

@@ -72,10 +72,10 @@ class PosixOutput : public OutputFile {
     return true;
   }
 
-  // Every byte has been handed to the system by Write, so closing is the
-  // flush. There is deliberately no fsync: a run must go as fast as copying
-  // the same bytes, and a file put in place by rename is complete once the
-  // system has it.
+  bool Sync() override { return fd_ >= 0 && ::fdatasync(fd_) == 0; }
+
+  // Every byte has been handed to the system by Write, so closing is all
+  // that is left; the caller decides when a Sync must come first.
   bool Close() override {
     if (fd_ < 0) return false;
     int fd = fd_;
@@ -159,6 +159,11 @@ bool PosixFileServices::IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool PosixFileServices::Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 bool PosixFileServices::MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && IsFolder(path);
@@ -178,8 +183,17 @@ std::optional<std::vector<std::string>> PosixFileServices::ListFolder(const std:
 }
 
 std::unique_ptr<InputFile> PosixFileServices::OpenRead(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK keeps the open itself from waiting for a writer at a pipe; it
+  // is cleared again once the entry is known to be a regular file.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  struct stat info {};
+  int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return std::make_unique<PosixInput>(fd);
 }

@@ -3,14 +3,15 @@
 // The file services on a POSIX system: the only code that calls the operating
 // system for files. Times are converted through local time.
 
-#include "platform/file_services.h"
-
 #include <ctime>
+
+#include "platform/file_services.h"
 
 class PosixFileServices : public FileServices {
  public:
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
+  bool Exists(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;

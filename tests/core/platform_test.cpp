@@ -2,6 +2,7 @@
 // packing and the POSIX file services on a real temporary folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_names.h"
@@ -153,6 +154,31 @@ TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
   EXPECT_FALSE(files.OpenRead(temp / "missing"));
   EXPECT_TRUE(files.Remove(temp / "link"));
   EXPECT_FALSE(Exists(temp / "link"));
+}
+
+// A pipe or a device named like a text file must neither block a run nor
+// feed it without end; a folder cannot be read either.
+TEST(PosixFileServices, OpensOnlyRegularFilesForReading) {
+  TempFolder temp;
+  PosixFileServices files;
+  ASSERT_EQ(mkfifo((temp / "pipe.txt").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (temp / "zero.txt").c_str()), 0);
+  ASSERT_TRUE(files.MakeFolder(temp / "folder.txt"));
+  WriteBytes(temp / "plain.txt", "x");
+  ASSERT_EQ(symlink((temp / "plain.txt").c_str(), (temp / "link.txt").c_str()), 0);
+
+  EXPECT_FALSE(files.OpenRead(temp / "pipe.txt"));
+  EXPECT_FALSE(files.OpenRead(temp / "zero.txt"));
+  EXPECT_FALSE(files.OpenRead(temp / "folder.txt"));
+  std::unique_ptr<InputFile> in = files.OpenRead(temp / "link.txt");
+  ASSERT_TRUE(in) << "a link to a regular file is read as the file";
+  char buffer[4];
+  EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(1));
+
+  EXPECT_TRUE(files.Exists(temp / "pipe.txt"));
+  ASSERT_EQ(symlink((temp / "missing").c_str(), (temp / "dangling").c_str()), 0);
+  EXPECT_TRUE(files.Exists(temp / "dangling"));
+  EXPECT_FALSE(files.Exists(temp / "missing"));
 }
 
 TEST(PosixFileServices, ReadsAndSetsTimesInDosResolution) {

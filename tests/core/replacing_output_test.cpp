@@ -83,6 +83,7 @@ TEST_F(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
     bool writeFails;
   } cases[] = {
       {"full disk", [](FaultyFileServices& f) { f.diskSpace = 3; }, true},
+      {"sync fails", [](FaultyFileServices& f) { f.syncFails = true; }, false},
       {"close fails", [](FaultyFileServices& f) { f.closeFails = true; }, false},
       {"rename fails", [](FaultyFileServices& f) { f.renameFails = true; }, false},
   };
@@ -100,6 +101,22 @@ TEST_F(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
     EXPECT_FALSE(out->Commit());
     EXPECT_EQ(ReadBytes(output), "earlier");
     EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+  }
+}
+
+// Replacing an earlier file waits until the new one is on the disk, so that
+// a crash cannot leave neither; a new name is not waited for.
+TEST_F(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
+  const std::string fresh = folder / "sub/fresh.txt";
+  for (const std::string& path : {output, fresh}) {
+    SCOPED_TRACE(path);
+    FaultyFileServices files;
+    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->Write("new", 3));
+    ASSERT_TRUE(out->Commit());
+    EXPECT_EQ(files.syncs, path == output ? 1 : 0);
+    EXPECT_EQ(ReadBytes(path), "new");
   }
 }
 

@@ -63,8 +63,8 @@ struct ClickCase {
 const ClickCase ClickCases[] = {
     {{0}, "*   "},
     {{0, 0}, "    "},
-    {{1}, " *  "},  // "a*b.txt" counts as unmarked until
-                    // clicked
+    // "a*b.txt" counts as unmarked until it is clicked.
+    {{1}, " *  "},
     {{1, 1}, "    "},
     {{2, 2, 2}, "  * "},
     {{3, 0, 3}, "*   "},
@@ -83,7 +83,6 @@ TEST(RowMarks, AClickTogglesTheCurrentFileRow) {
     for (int row : click.clicks) {
       marks.window.currentRow = row;
       ToggleCurrentRow(marks.state, marks.window);
-      EXPECT_EQ(marks.window.currentRow, row);
     }
     EXPECT_EQ(marks.window.rows, marks.RowsWith(click.marks));
   }

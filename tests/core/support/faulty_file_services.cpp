@@ -39,6 +39,11 @@ class FaultyOutput : public OutputFile {
     return real_->Write(data, size);
   }
 
+  bool Sync() override {
+    ++owner_.syncs;
+    return real_->Sync() && !owner_.syncFails;
+  }
+
   bool Close() override {
     bool closed = real_->Close();
     return closed && !owner_.closeFails;

@@ -2,7 +2,7 @@
 
 // Real file services with faults injected on request, for the failures the
 // machine cannot make when the tests run as root: an unreadable file, a read
-// error part-way, a full disk, a failing close or rename.
+// error part-way, a full disk, a failing sync, close or rename.
 
 #include <cstdint>
 #include <map>
@@ -22,6 +22,9 @@ class FaultyFileServices : public PosixFileServices {
   // fails as on a full disk. Unlimited when empty.
   std::optional<std::uint64_t> diskSpace;
   bool closeFails = false;
+  bool syncFails = false;
+  // How often a created file was synced to the disk.
+  int syncs = 0;
   bool renameFails = false;
   // Paths whose time cannot be read.
   std::set<std::string> timeUnreadable;
