@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes, as a cipher file on disk, through everything the
 // restoration run reads from one: the header lines, the stored password,
-// extension and date, the extension's conversion to a host name, and the
-// body extraction. A cipher file can come from anyone, so beyond not
-// crashing, each call must keep the promises the run relies on; a broken
-// promise aborts and libFuzzer keeps the input.
+// extension and date, the extension's conversion to a host name, the
+// restored name made from it, and the body extraction. A cipher file can
+// come from anyone, so beyond not crashing, each call must keep the promises
+// the run relies on; a broken promise aborts and libFuzzer keeps the input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "cipher/cipher_file.h"
+#include "cipher/restoration_run.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
 #include "platform/posix_file_services.h"
@@ -294,6 +295,28 @@ void CheckHeader(const HeaderLines& lines, std::string_view input) {
   CheckDate(lines.line2);
 }
 
+// The stored extension is the one part of a hostile file that becomes a
+// name the run writes to, so whatever its bytes, a name made from it must be
+// a plain file name that stays directly inside Dest. The cipher names cover
+// a plain name, the real path, a name with two dots and one that is all
+// extension, where the header gives the whole name.
+void CheckRestoredNames(const std::string& inputPath, std::string_view input) {
+  const std::string extension = StoredExtension(ConventionalHeader(input).line1);
+  const std::string dest = "/d/Dest";
+  for (const std::string& cipher :
+       {inputPath, std::string("memo.CIP"), std::string(".CIP"), std::string("a.b.CIP")}) {
+    const std::optional<std::string> name = RestoredName(cipher, extension);
+    if (!name) continue;
+    Require(!name->empty(), "a restored name is not empty");
+    Require(*name != "." && *name != "..", "a restored name is not a dot folder");
+    Require(!HoldsPathSeparator(*name), "a restored name holds no separator");
+    for (char c : *name)
+      Require(static_cast<unsigned char>(c) >= 32, "a restored name holds no control byte");
+    Require(FolderPart(JoinPath(dest, *name)) == dest + "/",
+            "a restored name joined to Dest stays directly in Dest");
+  }
+}
+
 // Reads the cipher file at `inputPath` as the restoration run does and
 // extracts its body beside it, checking each result against the rules.
 void ReadAndExtract(FileServices& files, const std::string& folder, std::string_view input) {
@@ -337,6 +360,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PosixFileServices files;
   WriteInput(files, JoinPath(folder, InputName), input);
+  CheckRestoredNames(JoinPath(folder, InputName), input);
   ReadAndExtract(files, folder, input);
 
   ChoppingFileServices chopping(Fingerprint(input));

@@ -18,25 +18,6 @@
 #include "platform/file_names.h"
 #include "platform/text_encoding.h"
 
-namespace {
-
-// What the run learns of one row on its way through the passes.
-struct RowPlan {
-  bool marked = false;
-  // The header as the password verification read it; a marked row past the
-  // verification always has one.
-  std::optional<HeaderLines> header;
-  // The restored file's name in DestDir; none when the stored extension is
-  // refused.
-  std::optional<std::string> restoredName;
-};
-
-using RowPlans = std::array<RowPlan, FileLimit>;
-
-std::size_t RowCount(const SharedState& state) {
-  return static_cast<std::size_t>(std::clamp(state.FileCount, 0, FileLimit));
-}
-
 // A cipher file is outside input, so its stored extension may be made to
 // reach out of DestDir or to name something the host cannot create. Only an
 // extension that keeps the name a plain file name inside DestDir is used;
@@ -58,6 +39,25 @@ std::optional<std::string> RestoredName(const std::string& cipherPath,
   // must not make it DestDir itself or the folder above.
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return name;
+}
+
+namespace {
+
+// What the run learns of one row on its way through the passes.
+struct RowPlan {
+  bool marked = false;
+  // The header as the password verification read it; a marked row past the
+  // verification always has one.
+  std::optional<HeaderLines> header;
+  // The restored file's name in DestDir; none when the stored extension is
+  // refused.
+  std::optional<std::string> restoredName;
+};
+
+using RowPlans = std::array<RowPlan, FileLimit>;
+
+std::size_t RowCount(const SharedState& state) {
+  return static_cast<std::size_t>(std::clamp(state.FileCount, 0, FileLimit));
 }
 
 // Every marked row must hold the typed password before anything is written,
