@@ -72,30 +72,58 @@ class FixedRowHeight : public QStyledItemDelegate {
   }
 };
 
-// The file list raises one click notification for every mouse click on a
-// row, the current row included, and one for every key that moves the
-// current row. Qt's own signals do not line up with that: a double click
-// emits one `clicked`, and `currentRowChanged` fires for mouse and keyboard
-// alike and never for the current row.
+// The file list raises one click notification for each left press on a row,
+// when its button comes up, wherever the mouse then is; a press that drags
+// onto other rows makes the last of them current, and the notification is
+// for that row. It raises one for every key that moves the current row.
+// Qt's own signals do not line up with that: `clicked` needs the release on
+// the pressed row and comes once for a double click, and `currentRowChanged`
+// fires for mouse and keyboard alike and never for the current row.
 class FileListBox : public QListWidget {
  public:
-  explicit FileListBox(QWidget* parent) : QListWidget(parent) {
-    // The second click of a double click arrives as a double-click event;
-    // it counts as a click of its own.
-    connect(this, &QListWidget::clicked, this, [this] { Notify(); });
-    connect(this, &QListWidget::doubleClicked, this, [this] { Notify(); });
-  }
+  using QListWidget::QListWidget;
 
   std::function<void()> onClick;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    // A click below the rows leaves the current row and its highlight alone.
-    if (!indexAt(event->position().toPoint()).isValid()) {
+    // Only the left button picks rows, and a press below the rows leaves the
+    // current row and its highlight alone.
+    if (!PicksRow(event)) {
       event->accept();
       return;
     }
+    pressedOnRow_ = true;
     QListWidget::mousePressEvent(event);
+  }
+
+  // The second press of a double click arrives as a double-click event; it
+  // counts as a press of its own.
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (!PicksRow(event)) {
+      event->accept();
+      return;
+    }
+    pressedOnRow_ = true;
+    QListWidget::mouseDoubleClickEvent(event);
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    // A drag off the rows, or one that began off them, moves nothing: the
+    // current row stays where the drag last left it.
+    const bool dragging = event->buttons().testFlag(Qt::LeftButton);
+    if (dragging && (!pressedOnRow_ || !indexAt(event->position().toPoint()).isValid())) {
+      event->accept();
+      return;
+    }
+    QListWidget::mouseMoveEvent(event);
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressedOnRow_) return;
+    pressedOnRow_ = false;
+    Notify();
   }
 
   void keyPressEvent(QKeyEvent* event) override {
@@ -105,9 +133,16 @@ class FileListBox : public QListWidget {
   }
 
  private:
+  bool PicksRow(const QMouseEvent* event) const {
+    return event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+  }
+
   void Notify() {
     if (onClick) onClick();
   }
+
+  // Set from a left press on a row until its release.
+  bool pressedOnRow_ = false;
 };
 
 QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry) {
@@ -357,10 +392,12 @@ void TForm1::ConnectEvents() {
 }
 
 void TForm1::FormCreate() {
-  // The design position is replaced: centred across the screen, a fixed
-  // distance below its top.
+  // The design position is replaced: centred across the primary screen, a
+  // fixed distance below its top. The screen's own origin counts, since with
+  // several monitors the primary one need not be the desktop's top left.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(WindowLeft(screen->geometry().width(), frameGeometry().width()), WindowTop);
+    const QRect area = screen->geometry();
+    move(area.x() + WindowLeft(area.width(), frameGeometry().width()), area.y() + WindowTop);
   }
   ::FormCreate(state_, *this, files_);
 }
@@ -445,7 +482,8 @@ int TForm1::AskUser(QMessageBox::Icon icon, const QString& caption, const std::s
 }
 
 void TForm1::ShowMessage(const std::string& text) {
-  AskUser(QMessageBox::Information, FromUtf8(Messages::AppTitle), text, {QStringLiteral("OK")});
+  // An information message shows its text alone, without an icon.
+  AskUser(QMessageBox::NoIcon, FromUtf8(Messages::AppTitle), text, {QStringLiteral("OK")});
 }
 
 ConfirmAnswer TForm1::Confirm(const std::string& text) {

@@ -2,13 +2,23 @@
 // run until the window closes.
 
 #include <QApplication>
+#include <QString>
 
 #include "app/form1.h"
+#include "app/messages.h"
 #include "app/shared_state.h"
 #include "platform/posix_file_services.h"
 
 int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
+  // The program takes no command line, so Qt is shown only the program's
+  // name: options such as -platform or -style change nothing. Qt needs that
+  // name, and a program started with no arguments at all has none of its own.
+  char fallbackName[] = "txtcip";
+  char* qtArgv[] = {argc > 0 ? argv[0] : fallbackName, nullptr};
+  int qtArgc = 1;
+  QApplication application(qtArgc, qtArgv);
+  QCoreApplication::setApplicationName(QString::fromUtf8(
+      Messages::AppTitle.data(), static_cast<qsizetype>(Messages::AppTitle.size())));
   SharedState state;
   PosixFileServices files;
   TForm1 form(state, files);

@@ -68,6 +68,7 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
   QCOMPARE(answers.Seen()[0].text, QString::fromUtf8("これでよろしいか？"));
   QCOMPARE(answers.Seen()[0].icon, QMessageBox::Question);
   QCOMPARE(answers.Seen()[1].text, QString::fromUtf8("暗号化処理が完了しました！"));
+  QCOMPARE(answers.Seen()[1].icon, QMessageBox::NoIcon);
 
   const QStringList written =
       QDir(folder.Path() + "/Dest").entryList(QDir::Files | QDir::Hidden | QDir::System);

@@ -1,7 +1,8 @@
 // The restoration run through the real window on the offscreen platform:
-// start with two cipher files in Cip, type the password, click both rows,
-// click "復元", answer the confirmation and the completion message, and find
-// the restored files in Dest with their sources' bytes and times.
+// start with two cipher files in Cip, made by the encryption run over another
+// folder, type the password, click both rows, click "復元", answer the
+// confirmation and the completion message, and find the restored files in
+// Dest with their sources' bytes and times.
 
 #include <QDateTime>
 #include <QDir>
@@ -11,11 +12,16 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 #include <memory>
+#include <string>
 
 #include "app/form1.h"
-#include "cipher/cipher_file.h"
-#include "platform/file_names.h"
+#include "app/messages.h"
+#include "app/window_operations.h"
+#include "cipher/encryption_run.h"
+#include "filelist/folder_scan.h"
+#include "filelist/row_marks.h"
 #include "platform/posix_file_services.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
@@ -36,6 +42,43 @@ struct Source {
   QDateTime written;  // the source's last-write time
 };
 
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Stands in for the window while the encryption run makes the cipher files:
+// it keeps the rows the scan writes, gives the password, answers the
+// confirmation with Yes and keeps what it is told to show.
+class EncryptionWindow : public WindowOperations {
+ public:
+  std::string RowText(int row) override { return InList(row) ? rows_[Slot(row)] : std::string(); }
+  void SetRowText(int row, const std::string& text) override {
+    if (InList(row)) rows_[Slot(row)] = text;
+  }
+  int CurrentRow() override { return -1; }
+  void SetFolderText(const std::string&) override {}
+  std::string PasswordText() override { return "Pass123"; }
+  void EnableRunButton(RunButton, bool) override {}
+  void EnableControl(WindowControl) override {}
+  void ShowMessage(const std::string& text) override { messages << QString::fromStdString(text); }
+  ConfirmAnswer Confirm(const std::string& text) override {
+    confirmations << QString::fromStdString(text);
+    return ConfirmAnswer::Yes;
+  }
+  void ShowError(const std::string& text) override { errors << QString::fromStdString(text); }
+  void Close() override {}
+
+  QStringList messages;
+  QStringList confirmations;
+  QStringList errors;
+
+ private:
+  static bool InList(int row) { return row >= 0 && row < FileLimit; }
+  static std::size_t Slot(int row) { return static_cast<std::size_t>(row); }
+
+  std::array<std::string, FileLimit> rows_;
+};
+
 }  // namespace
 
 void RestorationWindowTest::restoresTheClickedRows() {
@@ -48,22 +91,34 @@ void RestorationWindowTest::restoresTheClickedRows() {
        QDateTime(QDate(2019, 11, 12), QTime(13, 14, 16))},
   };
 
-  // The sources live outside Txt, so the window opens in restoration mode.
-  PosixFileServices files;
-  QVERIFY(QDir().mkpath(folder.Path() + "/Cip"));
+  // The cipher files come from the encryption run over a second folder, so
+  // the start folder's Txt stays empty and the window opens in restoration
+  // mode.
+  StartFolder sourceFolder;
+  QVERIFY(sourceFolder.IsValid());
   for (const Source& source : sources) {
-    QVERIFY(folder.Add("Src/" + source.name, source.bytes));
-    QFile written(folder.Path() + "/Src/" + source.name);
+    QVERIFY(sourceFolder.Add("Txt/" + source.name, source.bytes));
+    QFile written(sourceFolder.Path() + "/Txt/" + source.name);
     QVERIFY(written.open(QIODevice::ReadWrite));
     QVERIFY(written.setFileTime(source.written, QFileDevice::FileModificationTime));
-    written.close();
-    const std::string sourcePath = QFile::encodeName(written.fileName()).toStdString();
-    const std::optional<std::int32_t> date = files.LastWriteTime(sourcePath);
-    QVERIFY(date.has_value());
-    QCOMPARE(WriteCipherFile(
-                 files, QFile::encodeName(folder.Path() + "/Cip/" + source.cipher).toStdString(),
-                 "Pass123", FileExtension(source.name.toStdString()), *date, sourcePath),
-             CipherWriteResult::Written);
+  }
+  PosixFileServices files;
+  SharedState encryption;
+  encryption.TxtDir = sourceFolder.PathBytes() + "/Txt";
+  encryption.DestDir = sourceFolder.PathBytes() + "/Dest";
+  QVERIFY(files.MakeFolder(encryption.DestDir));
+  EncryptionWindow encryptionWindow;
+  TxtCheck(encryption, encryptionWindow, files);
+  QCOMPARE(encryption.FileCount, 2);
+  SelectAllRows(encryption, encryptionWindow);
+  EncryptionRun(encryption, encryptionWindow, files);
+  QCOMPARE(encryptionWindow.confirmations, QStringList{Text(Messages::ConfirmRun)});
+  QCOMPARE(encryptionWindow.messages, QStringList{Text(Messages::EncryptionDone)});
+  QVERIFY(encryptionWindow.errors.isEmpty());
+  QVERIFY(QDir().mkpath(folder.Path() + "/Cip"));
+  for (const Source& source : sources) {
+    QVERIFY(QFile::copy(sourceFolder.Path() + "/Dest/" + source.cipher,
+                        folder.Path() + "/Cip/" + source.cipher));
   }
 
   SharedState state;

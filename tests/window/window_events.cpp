@@ -51,7 +51,7 @@ class WindowEvents : public QObject {
     TForm1 form(state, folder.Services());
     QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
     QCOMPARE(boxes.Seen().front().text, Text(Messages::NoFiles));
-    QCOMPARE(boxes.Seen().front().icon, QMessageBox::Information);
+    QCOMPARE(boxes.Seen().front().icon, QMessageBox::NoIcon);
     QVERIFY(!Button(form, "SpButtonCipher")->isEnabled());
     QVERIFY(!Button(form, "SpButtonRestor")->isEnabled());
     for (const char* sub : {"Txt", "Cip", "Dest"}) QVERIFY(folder.Exists(sub));
@@ -68,7 +68,7 @@ class WindowEvents : public QObject {
     const QStringList ok{"OK"};
     const QStringList yesCancel{Yes, Cancel};
     QTest::newRow("message") << "message"
-                             << "OK" << AppTitle << ok << QMessageBox::Information << false;
+                             << "OK" << AppTitle << ok << QMessageBox::NoIcon << false;
     QTest::newRow("error") << "error"
                            << "OK" << AppTitle << ok << QMessageBox::Critical << false;
     QTest::newRow("confirm, yes") << "confirm" << Yes << Confirmation << yesCancel

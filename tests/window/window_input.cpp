@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTest>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,29 @@ class WatchedForm : public TForm1 {
   int rowWrites = 0;
 };
 
+// One mouse event on the list, on the centre of a row or just below the rows.
+struct MouseStep {
+  QEvent::Type type;
+  int row;
+  Qt::MouseButton button = Qt::LeftButton;
+};
+using MouseSteps = QList<MouseStep>;
+constexpr int Below = -1;
+
+MouseSteps Click(int row, Qt::MouseButton button = Qt::LeftButton) {
+  return {{QEvent::MouseButtonPress, row, button}, {QEvent::MouseButtonRelease, row, button}};
+}
+
+// Presses on the first place, moves through the others with the button
+// held, and releases on the last.
+MouseSteps Drag(std::initializer_list<int> rows) {
+  MouseSteps steps{{QEvent::MouseButtonPress, *rows.begin()}};
+  for (auto row = rows.begin() + 1; row != rows.end(); ++row)
+    steps.append({QEvent::MouseMove, *row});
+  steps.append({QEvent::MouseButtonRelease, *(rows.end() - 1)});
+  return steps;
+}
+
 // Types `text` one character at a time, as a keyboard delivers it.
 void TypeKeys(QWidget* widget, const QString& text) {
   for (const QChar character : text) {
@@ -47,6 +72,8 @@ void CommitText(QWidget* widget, const QString& text) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(MouseSteps)
 
 class WindowInput : public QObject {
   Q_OBJECT
@@ -132,48 +159,60 @@ class WindowInput : public QObject {
     QCOMPARE(shown, QStringLiteral("***"));
   }
 
-  void oneNotificationPerClick() {
-    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
-    ClickRow(1);
-    QCOMPARE(form_->rowWrites, 1);
-    QCOMPARE(form_->RowText(1), std::string("*b.txt"));
-    QCOMPARE(form_->CurrentRow(), 1);
+  // Each left press on a row raises one notification when its button comes
+  // up; the row current by then is the one toggled.
+  void mouseNotifications_data() {
+    QTest::addColumn<MouseSteps>("steps");
+    QTest::addColumn<int>("notifications");
+    QTest::addColumn<QString>("marks");  // the marks of rows 0 to 2 afterwards
+    QTest::addColumn<int>("current");
 
-    // A second click on the current row raises another notification.
-    ClickRow(1);
-    QCOMPARE(form_->rowWrites, 2);
-    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
-
-    ClickRow(0);
-    QCOMPARE(form_->rowWrites, 3);
-    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
-    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
-  }
-
-  void doubleClickIsTwoClicks() {
-    const QPoint centre = list_->visualItemRect(list_->item(2)).center();
-    QWidget* viewport = list_->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
-    QCOMPARE(form_->rowWrites, 1);
+    QTest::newRow("click a row") << Click(1) << 1 << " * " << 1;
+    QTest::newRow("click the current row again") << Click(1) + Click(1) << 2 << "   " << 1;
+    QTest::newRow("click another row") << Click(1) + Click(0) << 2 << "** " << 0;
     // The second press of a double click arrives as a double-click event.
-    QMouseEvent second(QEvent::MouseButtonDblClick, centre, viewport->mapToGlobal(centre),
-                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &second);
-    QTest::mouseRelease(viewport, Qt::LeftButton, {}, centre);
-    QCOMPARE(form_->rowWrites, 2);
-    QCOMPARE(form_->RowText(2), std::string(" c.txt"));
+    QTest::newRow("double click is two clicks")
+        << Click(2) + MouseSteps{{QEvent::MouseButtonDblClick, 2}, {QEvent::MouseButtonRelease, 2}}
+        << 2 << "   " << 2;
+    QTest::newRow("click below the rows") << Click(1) + Click(Below) << 1 << " * " << 1;
+    QTest::newRow("press on one row, release on another") << Drag({0, 1, 2}) << 1 << "  *" << 2;
+    QTest::newRow("drag from the current row to another")
+        << Click(0) + Drag({0, 1}) << 2 << "** " << 1;
+    QTest::newRow("drag back to the pressed row") << Drag({0, 2, 0}) << 1 << "*  " << 0;
+    QTest::newRow("drag off the rows") << Drag({1, Below}) << 1 << " * " << 1;
+    QTest::newRow("press below the rows, release on one") << Drag({Below, 1}) << 0 << "   " << -1;
+    QTest::newRow("right click") << Click(1, Qt::RightButton) << 0 << "   " << -1;
   }
+  void mouseNotifications() {
+    QFETCH(MouseSteps, steps);
+    QFETCH(int, notifications);
+    QFETCH(QString, marks);
+    QFETCH(int, current);
 
-  void clickBelowTheRowsRaisesNone() {
-    ClickRow(1);
-    QCOMPARE(form_->rowWrites, 1);
     const int below = list_->visualItemRect(list_->item(19)).bottom() + 1;
     QVERIFY2(below < list_->viewport()->height(), "the list leaves no room below its rows");
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, QPoint(20, below));
-    QCOMPARE(form_->rowWrites, 1);
-    QCOMPARE(form_->CurrentRow(), 1);
-    QVERIFY(list_->item(1)->isSelected());
+    QWidget* viewport = list_->viewport();
+    Qt::MouseButtons held;
+    for (const MouseStep& step : steps) {
+      const QPoint at = step.row == Below ? QPoint(20, below)
+                                          : list_->visualItemRect(list_->item(step.row)).center();
+      if (step.type == QEvent::MouseButtonRelease) {
+        held.setFlag(step.button, false);
+      } else if (step.type != QEvent::MouseMove) {
+        held.setFlag(step.button);
+      }
+      const Qt::MouseButton button = step.type == QEvent::MouseMove ? Qt::NoButton : step.button;
+      QMouseEvent event(step.type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+
+    QCOMPARE(form_->rowWrites, notifications);
+    QString shown;
+    for (int row = 0; row < 3; ++row) shown += QChar(form_->RowText(row).front());
+    QCOMPARE(shown, marks);
+    QCOMPARE(form_->CurrentRow(), current);
+    // The highlight stays on the current row.
+    if (current >= 0) QVERIFY(list_->item(current)->isSelected());
   }
 
   void oneNotificationPerKeyboardMove() {
@@ -236,11 +275,6 @@ class WindowInput : public QObject {
   }
 
  private:
-  void ClickRow(int row) {
-    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                      list_->visualItemRect(list_->item(row)).center());
-  }
-
   SharedState state_;
   std::unique_ptr<StartFolder> folder_;
   std::unique_ptr<WatchedForm> form_;

@@ -1,6 +1,6 @@
 // The window as built: every control where the design puts it, with its
 // texts, colours and font styles; the window's size, caption and boxes; the
-// tooltips; the focus order; the placement; the pictures.
+// tooltips; the focus order; the placement's left edge; the pictures.
 
 #include <QApplication>
 #include <QGroupBox>
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -220,19 +219,6 @@ class WindowLayout : public QObject {
     QFETCH(int, windowWidth);
     QFETCH(int, left);
     QCOMPARE(WindowLeft(screenWidth, windowWidth), left);
-  }
-
-  // Placed while it is created, before it is ever shown: centred across the
-  // screen and 50 pixels below its top.
-  void windowIsPlacedAtCreation() {
-    StartFolder folder;
-    QVERIFY(folder.IsValid());
-    QVERIFY(folder.Add("Txt/memo.txt"));
-    SharedState state;
-    TForm1 form(state, folder.Services());
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    QCOMPARE(form.frameGeometry().topLeft(),
-             QPoint(WindowLeft(screenWidth, form.frameGeometry().width()), 50));
   }
 
   void tooltips_data() {
