@@ -12,6 +12,7 @@
 #include "app/form1.h"
 #include "cipher/cipher_file.h"
 #include "platform/posix_file_services.h"
+#include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 
@@ -28,15 +29,10 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
   for (const char* name : {"Txt/a.txt", "Txt/b.txt", "Txt/c.txt"}) QVERIFY(folder.Add(name));
 
   SharedState state;
-  std::unique_ptr<TForm1> form;
-  {
-    // The scan finds sources, so the window opens without a box.
-    BoxAnswerer none({});
-    form = std::make_unique<TForm1>(state, folder.Services());
-    QVERIFY2(none.AllAnswered(), qPrintable(none.Problems()));
-  }
-  form->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  // The scan finds sources, so the window opens without a box.
+  QString problem;
+  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder.Services(), problem);
+  QVERIFY2(form != nullptr, qPrintable(problem));
 
   auto* password = form->findChild<QLineEdit*>("EditPassword");
   auto* list = form->findChild<QListWidget*>("ListBox1");
@@ -46,10 +42,7 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
   QCOMPARE(state.FileCount, 3);
 
   QTest::keyClicks(password, "Pass123");
-  for (int row : {0, 2}) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-  }
+  for (int row : {0, 2}) ClickRow(list, row);
   QCOMPARE(list->item(0)->text(), QString("*a.txt"));
   QCOMPARE(list->item(1)->text(), QString(" b.txt"));
   QCOMPARE(list->item(2)->text(), QString("*c.txt"));

@@ -23,6 +23,7 @@
 #include "filelist/folder_scan.h"
 #include "filelist/row_marks.h"
 #include "platform/posix_file_services.h"
+#include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 
@@ -122,15 +123,10 @@ void RestorationWindowTest::restoresTheClickedRows() {
   }
 
   SharedState state;
-  std::unique_ptr<TForm1> form;
-  {
-    // The scan finds cipher files, so the window opens without a box.
-    BoxAnswerer none({});
-    form = std::make_unique<TForm1>(state, folder.Services());
-    QVERIFY2(none.AllAnswered(), qPrintable(none.Problems()));
-  }
-  form->show();
-  QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+  // The scan finds cipher files, so the window opens without a box.
+  QString problem;
+  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder.Services(), problem);
+  QVERIFY2(form != nullptr, qPrintable(problem));
 
   auto* password = form->findChild<QLineEdit*>("EditPassword");
   auto* list = form->findChild<QListWidget*>("ListBox1");
@@ -140,10 +136,7 @@ void RestorationWindowTest::restoresTheClickedRows() {
   QCOMPARE(state.FileCount, 2);
 
   QTest::keyClicks(password, "Pass123");
-  for (int row : {0, 1}) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
-  }
+  for (int row : {0, 1}) ClickRow(list, row);
   QCOMPARE(list->item(0)->text(), "*" + sources[0].cipher);
   QCOMPARE(list->item(1)->text(), "*" + sources[1].cipher);
 

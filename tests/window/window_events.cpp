@@ -13,6 +13,7 @@
 
 #include "app/form1.h"
 #include "app/messages.h"
+#include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 
@@ -31,11 +32,7 @@ const QString Cancel = QString::fromUtf8("ｷｬﾝｾﾙ");
 
 QToolButton* Button(TForm1& form, const char* name) { return form.findChild<QToolButton*>(name); }
 
-void ClickRow(TForm1& form, int row) {
-  auto* list = form.findChild<QListWidget*>("ListBox1");
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualItemRect(list->item(row)).center());
-}
+void ClickRow(TForm1& form, int row) { ClickRow(form.findChild<QListWidget*>("ListBox1"), row); }
 
 }  // namespace
 

@@ -1,0 +1,40 @@
+#pragma once
+
+// Small steps that window tests take on the real TForm1: opening it over a
+// start folder whose scan shows no box, and clicking a row of the list as a
+// user would.
+
+#include <QListWidget>
+#include <QString>
+#include <QTest>
+#include <memory>
+
+#include "app/form1.h"
+#include "support/modal_box.h"
+
+// Builds the window, expecting start-up to show no box, shows it and waits
+// until it is on the screen. Null, with the reason in `problem`, otherwise.
+inline std::unique_ptr<TForm1> OpenWithoutBoxes(SharedState& state, FileServices& files,
+                                                QString& problem) {
+  std::unique_ptr<TForm1> form;
+  {
+    BoxAnswerer none({});
+    form = std::make_unique<TForm1>(state, files);
+    if (!none.AllAnswered()) {
+      problem = none.Problems();
+      return nullptr;
+    }
+  }
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form.get())) {
+    problem = "the window was never exposed";
+    return nullptr;
+  }
+  return form;
+}
+
+// A left click in the middle of `row`.
+inline void ClickRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(row)).center());
+}
