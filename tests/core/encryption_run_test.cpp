@@ -27,7 +27,7 @@ const std::string Password = "Pass123";
 const std::string Done = "暗号化処理が完了しました！";
 const std::string FailedHeading = "次のﾌｧｲﾙは暗号化できませんでした！";
 
-// A working folder with Txt and Dest, a window with the password typed, and
+// Txt, Cip and Dest in a fresh folder, a window with the password typed, and
 // the shared state as the scan would leave it.
 struct Workplace {
   TempFolder temp;
@@ -35,12 +35,7 @@ struct Workplace {
   FakeWindow window;
 
   Workplace() {
-    state.BaseDir = temp.Path();
-    state.TxtDir = temp / "Txt";
-    state.CipDir = temp / "Cip";
-    state.DestDir = temp / "Dest";
-    std::filesystem::create_directories(state.TxtDir);
-    std::filesystem::create_directories(state.DestDir);
+    UseWorkingFoldersIn(state, temp);
     window.password = Password;
   }
 

@@ -76,12 +76,7 @@ class RestoreFolder {
   FakeWindow window;
 
   RestoreFolder() {
-    state.BaseDir = tmp.Path();
-    state.TxtDir = tmp / "Txt";
-    state.CipDir = tmp / "Cip";
-    state.DestDir = tmp / "Dest";
-    for (const std::string* folder : {&state.TxtDir, &state.CipDir, &state.DestDir})
-      std::filesystem::create_directories(*folder);
+    UseWorkingFoldersIn(state, tmp);
     window.password = Password;
   }
 

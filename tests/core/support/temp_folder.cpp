@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "app/shared_state.h"
+
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "txtcip-test-XXXXXX").string();
   char* made = mkdtemp(pattern.data());
@@ -80,4 +82,13 @@ std::string ListNames(const std::string& folder) {
     joined += name;
   }
   return joined;
+}
+
+void UseWorkingFoldersIn(SharedState& state, const TempFolder& base) {
+  state.BaseDir = base.Path();
+  state.TxtDir = base / "Txt";
+  state.CipDir = base / "Cip";
+  state.DestDir = base / "Dest";
+  for (const std::string* folder : {&state.TxtDir, &state.CipDir, &state.DestDir})
+    std::filesystem::create_directories(*folder);
 }

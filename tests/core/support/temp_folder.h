@@ -34,3 +34,8 @@ void SetModifiedTime(const std::string& path, std::int64_t secondsSinceEpoch);
 std::int64_t ModifiedTime(const std::string& path);
 // The names in a folder, sorted, without "." and "..".
 std::string ListNames(const std::string& folder);
+
+struct SharedState;
+// Points the shared state's working folders at Txt, Cip and Dest beneath
+// `base` and makes the three folders, as start-up would.
+void UseWorkingFoldersIn(SharedState& state, const TempFolder& base);
