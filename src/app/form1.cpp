@@ -87,25 +87,13 @@ class FileListBox : public QListWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    // Only the left button picks rows, and a press below the rows leaves the
-    // current row and its highlight alone.
-    if (!PicksRow(event)) {
-      event->accept();
-      return;
-    }
-    pressedOnRow_ = true;
-    QListWidget::mousePressEvent(event);
+    if (BeginPress(event)) QListWidget::mousePressEvent(event);
   }
 
   // The second press of a double click arrives as a double-click event; it
   // counts as a press of its own.
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (!PicksRow(event)) {
-      event->accept();
-      return;
-    }
-    pressedOnRow_ = true;
-    QListWidget::mouseDoubleClickEvent(event);
+    if (BeginPress(event)) QListWidget::mouseDoubleClickEvent(event);
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -133,8 +121,16 @@ class FileListBox : public QListWidget {
   }
 
  private:
-  bool PicksRow(const QMouseEvent* event) const {
-    return event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid();
+  // Only the left button picks rows, and a press below the rows leaves the
+  // current row and its highlight alone: such a press is taken here and
+  // goes no further.
+  bool BeginPress(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !indexAt(event->position().toPoint()).isValid()) {
+      event->accept();
+      return false;
+    }
+    pressedOnRow_ = true;
+    return true;
   }
 
   void Notify() {

@@ -90,8 +90,7 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
 
   if (!AskConfirmation(window)) return;
 
-  // The header has room for exactly the seven bytes the field can hold.
-  const std::string password = window.PasswordText().substr(0, PasswordLength);
+  const std::string password = RunPassword(window);
 
   std::vector<FileFailure> failures;
   for (MarkedSource& item : marked) {

@@ -64,8 +64,7 @@ std::size_t RowCount(const SharedState& state) {
 // so that a wrong entry restores nothing at all. False after the message.
 bool VerifyPasswords(const SharedState& state, WindowOperations& window, FileServices& files,
                      RowPlans& plans) {
-  // The header holds exactly the seven bytes the field can carry.
-  const std::string password = window.PasswordText().substr(0, PasswordLength);
+  const std::string password = RunPassword(window);
   for (std::size_t row = static_cast<std::size_t>(std::max(state.FirstMarked, 0));
        row < RowCount(state); ++row) {
     RowPlan& plan = plans[row];

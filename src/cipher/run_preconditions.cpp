@@ -40,3 +40,7 @@ bool AskConfirmation(WindowOperations& window) {
 bool RunPreconditions(SharedState& state, WindowOperations& window) {
   return CheckPasswordAndMarks(state, window) && AskConfirmation(window);
 }
+
+std::string RunPassword(WindowOperations& window) {
+  return window.PasswordText().substr(0, PasswordLength);
+}

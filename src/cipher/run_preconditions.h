@@ -4,6 +4,8 @@
 // row, and the user's confirmation. Each failing check shows at most one
 // message and ends the run before any file is opened.
 
+#include <string>
+
 #include "app/shared_state.h"
 #include "app/window_operations.h"
 
@@ -17,3 +19,8 @@ bool RunPreconditions(SharedState& state, WindowOperations& window);
 bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window);
 // The confirmation: true when the user answers Yes.
 bool AskConfirmation(WindowOperations& window);
+
+// The password a run works with once the checks have passed: the field's
+// first seven bytes, which is all the field holds and all a header has room
+// for.
+std::string RunPassword(WindowOperations& window);
