@@ -235,6 +235,7 @@ class ChoppedInput : public InputFile {
     const std::size_t chunk = 1 + (state_ >> 16) % 23;
     return file_->Read(buffer, capacity < chunk ? capacity : chunk);
   }
+  std::optional<FileStamp> Stamp() override { return file_->Stamp(); }
 
  private:
   std::unique_ptr<InputFile> file_;
@@ -327,9 +328,13 @@ void ReadAndExtract(FileServices& files, const std::string& folder, std::string_
   const HeaderLines expected = ConventionalHeader(input);
   const bool overlong =
       expected.line1.size() > MaxHeaderLineLength || expected.line2.size() > MaxHeaderLineLength;
-  // The file is there and readable, so only an overlong line refuses it.
-  Require(lines.has_value() != overlong, "the header is read exactly when its lines are short");
-  if (lines) CheckHeader(*lines, input);
+  // The file is there and readable, so its header is always read; an
+  // overlong line is cut at the bound and said to be overlong.
+  Require(lines.has_value(), "a readable file's header is read");
+  Require(lines->overlong == overlong, "a header is overlong exactly when a line passes the bound");
+  Require(lines->line1 == expected.line1.substr(0, MaxHeaderLineLength),
+          "line 1 holds its first bytes up to the bound");
+  if (!overlong) CheckHeader(*lines, input);
 
   const ExtractResult extracted = ExtractBody(files, inputPath, outputPath);
   Require(extracted == ExtractResult::Extracted, "a readable file's body is extracted");
@@ -341,7 +346,7 @@ void ReadAndExtract(FileServices& files, const std::string& folder, std::string_
   Require(body->size() <= input.size(), "the restored body is no longer than the input");
   Require(*body == ConventionalBody(input), "the body is extracted by the rule");
 
-  if (lines) {
+  if (!overlong) {
     if (const std::optional<std::int32_t> date = StoredDate(lines->line2)) {
       // A stored date that is no valid packed time must set nothing rather
       // than some other time.

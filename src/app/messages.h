@@ -31,9 +31,17 @@ inline constexpr std::string_view ReasonUnreadable = "読み込めません";
 inline constexpr std::string_view ReasonCannotCarry = "暗号化できないﾊﾞｲﾄを含みます";
 inline constexpr std::string_view ReasonCannotWrite = "書き込めません";
 inline constexpr std::string_view ReasonBadExtension = "格納された拡張子が不正です";
+inline constexpr std::string_view ReasonChanged = "読み込み中に変更されました";
+inline constexpr std::string_view ReasonHeaderTooLong = "ﾍｯﾀﾞｰ行が長すぎます";
 // Two marked files that would be written under one name: nothing is written.
 // A heading, then one line per clash: the files, "、"-separated, " → " and
 // the name they share.
 inline constexpr std::string_view OutputClash =
     "同じ名前のﾌｧｲﾙが作成されるため、処理を中止しました！";
+// A file the run would write already stands where the run reads one of its
+// files (through a linked folder, or a second name of the file): nothing is
+// written. A heading, then one line per such file: the marked file, " → ",
+// its output's name, "＝" and the file read that the output would replace.
+inline constexpr std::string_view OutputIsInput =
+    "読み込むﾌｧｲﾙが作成するﾌｧｲﾙで置き換えられるため、処理を中止しました！";
 }  // namespace Messages

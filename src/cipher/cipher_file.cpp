@@ -120,7 +120,8 @@ class HeaderReader {
   explicit HeaderReader(InputFile& file) : file_(file) {}
 
   // The next line without its CR; an empty line once reading has ended.
-  // nullopt on a read error or a line longer than MaxHeaderLineLength.
+  // nullopt on a read error. A line longer than MaxHeaderLineLength is cut
+  // there, Overlong() tells so, and reading ends with it.
   std::optional<std::string> ReadLine() {
     // The LF after the last line's CR is taken only now, so that reading
     // the second line never looks past its CR.
@@ -136,7 +137,13 @@ class HeaderReader {
       const std::size_t take = cr == nullptr
                                    ? available
                                    : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-      if (line.size() + take > MaxHeaderLineLength) return std::nullopt;
+      if (line.size() + take > MaxHeaderLineLength) {
+        line.append(start, MaxHeaderLineLength - line.size());
+        overlong_ = true;
+        ended_ = true;
+        next_ = end_;
+        break;
+      }
       line.append(start, take);
       next_ += take;
       if (cr != nullptr) {
@@ -148,6 +155,8 @@ class HeaderReader {
     if (failed_) return std::nullopt;
     return line;
   }
+
+  bool Overlong() const { return overlong_; }
 
  private:
   // Whether a byte is waiting; false once reading has ended or failed.
@@ -174,7 +183,17 @@ class HeaderReader {
   bool ended_ = false;
   bool failed_ = false;
   bool afterCr_ = false;
+  bool overlong_ = false;
 };
+
+// Whether the file read through `file` from `before` on is, now that it has
+// been read to its end, still the same version, and still the one its name
+// leads to: another program may have cut it short, added to it or put
+// another file in its place meanwhile.
+bool UnchangedSince(FileServices& files, InputFile& file, const std::string& path,
+                    const FileStamp& before) {
+  return file.Stamp() == std::optional(before) && files.Stamp(path) == std::optional(before);
+}
 
 int DigitValue(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -203,6 +222,8 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
                                   std::int32_t date, const std::string& sourcePath) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
+  const std::optional<FileStamp> before = source->Stamp();
+  if (!before) return CipherWriteResult::SourceUnreadable;
   std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
   if (!output) return CipherWriteResult::CannotWrite;
 
@@ -238,18 +259,21 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
     }
     if (size > 0 && !output->Write(block.get(), size)) return CipherWriteResult::CannotWrite;
   }
+  if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
   return output->Commit() ? CipherWriteResult::Written : CipherWriteResult::CannotWrite;
 }
 
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {
   std::unique_ptr<InputFile> file = files.OpenRead(cipherPath);
   if (file == nullptr) return std::nullopt;
+  const std::optional<FileStamp> stamp = file->Stamp();
+  if (!stamp) return std::nullopt;
   HeaderReader reader(*file);
   std::optional<std::string> line1 = reader.ReadLine();
   if (!line1) return std::nullopt;
   std::optional<std::string> line2 = reader.ReadLine();
   if (!line2) return std::nullopt;
-  return HeaderLines{std::move(*line1), std::move(*line2)};
+  return HeaderLines{std::move(*line1), std::move(*line2), reader.Overlong(), *stamp};
 }
 
 std::optional<std::string> StoredPassword(std::string_view line1) {
@@ -298,9 +322,14 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 }
 
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
-                          const std::string& outputPath) {
+                          const std::string& outputPath,
+                          const std::optional<FileStamp>& headerStamp) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
+  const std::optional<FileStamp> before = cipher->Stamp();
+  if (!before) return ExtractResult::CipherUnreadable;
+  // The header that was checked must be the header of the body restored.
+  if (headerStamp && *headerStamp != *before) return ExtractResult::CipherChanged;
   std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
   if (!output) return ExtractResult::CannotWrite;
 
@@ -336,5 +365,6 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
     if (size > bodyStart && !output->Write(block.get() + bodyStart, size - bodyStart))
       return ExtractResult::CannotWrite;
   }
+  if (!UnchangedSince(files, *cipher, cipherPath, *before)) return ExtractResult::CipherChanged;
   return output->Commit() ? ExtractResult::Extracted : ExtractResult::CannotWrite;
 }

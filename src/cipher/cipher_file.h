@@ -32,8 +32,9 @@ inline constexpr unsigned char ScrambleOffset = 11;
 
 inline constexpr unsigned char TextEndMark = 26;
 
-// Header lines longer than this many bytes mark a file as unreadable, so that
-// a file without a CR cannot make the reader hold all of it. Every file this
+// Header lines are read no further than this many bytes, so that a file
+// without a CR cannot make the reader hold all of it; a file with a longer
+// one is not restored. Every file this
 // program writes stays well inside: 7 + 1 + an extension no longer than the
 // longest file name a host allows (255 UTF-16 units on Windows, at most 510
 // CP932 bytes), and 11 digits.
@@ -58,6 +59,7 @@ std::string HeaderText(std::string_view password, std::string_view extension);
 enum class CipherWriteResult {
   Written,
   SourceUnreadable,  // the source cannot be opened or read
+  SourceChanged,     // the source changed, or another file took its name, while it was read
   CannotCarry,       // CanCarry refuses the source's bytes
   CannotWrite,       // the cipher file cannot be created or written
 };
@@ -73,10 +75,16 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
   std::string line2;
+  // Whether a line ran past MaxHeaderLineLength. That line then holds its
+  // first MaxHeaderLineLength bytes, so the password can still be checked,
+  // and nothing after it is read: a following line 2 reads as empty.
+  bool overlong = false;
+  // The file as it was when its header was read, so that a later reading
+  // can tell whether it is still the same file.
+  FileStamp stamp;
 };
 
-// nullopt when the file cannot be opened or read, or a header line is longer
-// than MaxHeaderLineLength.
+// nullopt when the file cannot be opened or read.
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath);
 
 // Bytes 1 to 7 of line 1, unscrambled; nullopt when the line is shorter.
@@ -92,6 +100,7 @@ std::optional<std::int32_t> StoredDate(std::string_view line2);
 enum class ExtractResult {
   Extracted,
   CipherUnreadable,  // the cipher file cannot be opened or read
+  CipherChanged,     // the cipher file is not the one its header was read from, or changed while read
   CannotWrite,       // the output cannot be created, written or put in place
 };
 
@@ -100,6 +109,8 @@ enum class ExtractResult {
 // is written as it is once four have gone before it, any other byte is
 // written unscrambled once three have. For a file this program wrote, that
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
-// lone LF in line 1 counts as well, as it always has.
+// lone LF in line 1 counts as well, as it always has. With `headerStamp`,
+// the stamp its header was read with, the file must still be that file.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
-                          const std::string& outputPath);
+                          const std::string& outputPath,
+                          const std::optional<FileStamp>& headerStamp = std::nullopt);

@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "cipher/cipher_file.h"
+#include "cipher/overwritten_inputs.h"
 #include "cipher/run_preconditions.h"
 #include "cipher/run_report.h"
 #include "filelist/row_marks.h"
@@ -53,10 +54,20 @@ std::vector<NameClash> Clashes(const std::vector<MarkedSource>& marked) {
   return FindClashes(names, outputs);
 }
 
+std::vector<InputOverwrite> OverwrittenSources(FileServices& files,
+                                               const std::vector<MarkedSource>& marked) {
+  std::vector<PlannedFile> planned;
+  for (const MarkedSource& item : marked)
+    planned.push_back(PlannedFile{item.name, item.source, item.output});
+  return FindOverwrittenInputs(files, planned);
+}
+
 std::string_view ReasonFor(CipherWriteResult result) {
   switch (result) {
     case CipherWriteResult::SourceUnreadable:
       return Messages::ReasonUnreadable;
+    case CipherWriteResult::SourceChanged:
+      return Messages::ReasonChanged;
     case CipherWriteResult::CannotCarry:
       return Messages::ReasonCannotCarry;
     case CipherWriteResult::CannotWrite:
@@ -85,6 +96,14 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
   const std::vector<NameClash> clashes = Clashes(marked);
   if (!clashes.empty()) {
     window.ShowMessage(ClashReport(clashes));
+    return;
+  }
+
+  // A cipher file never takes a source's name, but a second name of a
+  // source can stand in Dest under a cipher file's name.
+  const std::vector<InputOverwrite> overwrites = OverwrittenSources(files, marked);
+  if (!overwrites.empty()) {
+    window.ShowMessage(OverwriteReport(overwrites));
     return;
   }
 

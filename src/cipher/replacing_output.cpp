@@ -3,15 +3,13 @@
 #include <utility>
 
 #include "platform/file_names.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
-// Temporary names are numbered within the process; a name that is taken,
-// by another run of the program or a leftover of one that was stopped, is
-// simply skipped. The bound only keeps a folder that refuses every name
-// from looping for ever.
-constexpr int MaxNameAttempts = 10000;
-unsigned long lastTempNumber = 0;
+// A random name is taken only when someone put something there first, which
+// is no accident: a few attempts are enough.
+constexpr int LinkAttempts = 16;
 
 }  // namespace
 
@@ -19,29 +17,25 @@ std::optional<ReplacingOutput> ReplacingOutput::Begin(FileServices& files,
                                                       const std::string& finalPath) {
   // The temporary file sits in the final name's folder, so that the rename
   // which puts it in place never crosses a file system.
-  const std::string folder = FolderPart(finalPath);
-  for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-    std::string tempPath = folder + ".txtcip-" + std::to_string(++lastTempNumber) + ".tmp";
-    CreatedFile created = files.CreateNew(tempPath);
-    if (created.file != nullptr)
-      return ReplacingOutput(files, finalPath, std::move(tempPath), std::move(created.file));
-    if (created.error != FileError::Exists) return std::nullopt;
-  }
-  return std::nullopt;
+  CreatedFile created = files.CreateTemporary(FolderPart(finalPath));
+  if (created.file == nullptr) return std::nullopt;
+  return ReplacingOutput(files, finalPath, std::move(created.file));
 }
 
-ReplacingOutput::ReplacingOutput(FileServices& files, std::string finalPath, std::string tempPath,
+ReplacingOutput::ReplacingOutput(FileServices& files, std::string finalPath,
                                  std::unique_ptr<OutputFile> file)
     : files_(&files),
       finalPath_(std::move(finalPath)),
-      tempPath_(std::move(tempPath)),
-      file_(std::move(file)) {}
+      file_(std::move(file)),
+      identity_(file_->Identity()),
+      named_(file_->Name()) {}
 
 ReplacingOutput::ReplacingOutput(ReplacingOutput&& other) noexcept
     : files_(other.files_),
       finalPath_(std::move(other.finalPath_)),
-      tempPath_(std::move(other.tempPath_)),
       file_(std::move(other.file_)),
+      identity_(other.identity_),
+      named_(std::move(other.named_)),
       done_(other.done_) {
   // The temporary file now belongs to this object alone.
   other.done_ = true;
@@ -56,27 +50,82 @@ bool ReplacingOutput::Write(const char* data, std::size_t size) {
   return false;
 }
 
+bool ReplacingOutput::LinkUnderTemporaryName() {
+  const std::string folder = FolderPart(finalPath_);
+  for (int attempt = 0; attempt < LinkAttempts; ++attempt) {
+    const std::string name = JoinPath(folder, TemporaryName());
+    const FileError linked = file_->Link(name);
+    if (linked == FileError::None) {
+      named_ = name;
+      return true;
+    }
+    if (linked != FileError::Exists) return false;
+  }
+  return false;
+}
+
 bool ReplacingOutput::Commit() {
   if (file_ == nullptr) return false;
-  std::unique_ptr<OutputFile> file = std::move(file_);
   // An earlier file of the name is only replaced by one that is on the disk,
   // so that a crash right after the run cannot leave neither. A new name
   // risks nothing older and is not waited for: a run goes as fast as a copy.
   const bool replacing = files_->Exists(finalPath_);
-  if ((replacing && !file->Sync()) || !file->Close() ||
-      files_->Rename(tempPath_, finalPath_) != FileError::None) {
+  if (!file_->TakePermissions(finalPath_) || (replacing && !file_->Sync())) {
     Discard();
     return false;
   }
+  if (named_.empty() && !replacing) {
+    // A new name can be given to the unnamed file at once, and the file is
+    // never seen under any other.
+    const FileError linked = file_->Link(finalPath_);
+    if (linked == FileError::None) {
+      named_ = finalPath_;
+      if (!file_->Close()) {
+        Discard();
+        return false;
+      }
+      file_.reset();
+      done_ = true;
+      return true;
+    }
+    // Someone took the name meanwhile; it is replaced like any other.
+    if (linked != FileError::Exists) {
+      Discard();
+      return false;
+    }
+  }
+  if (named_.empty() && !LinkUnderTemporaryName()) {
+    Discard();
+    return false;
+  }
+  // Only the file written here is put in place, never one that another
+  // program slipped under the temporary name. The name is checked while the
+  // file is still open, so that its identity cannot pass to a new file
+  // meanwhile; it is closed before its name moves, as Windows wants it.
+  if (files_->NameIdentity(named_) != std::optional(identity_) || !file_->Close() ||
+      files_->Rename(named_, finalPath_) != FileError::None) {
+    Discard();
+    return false;
+  }
+  file_.reset();
   done_ = true;
   return true;
 }
 
 void ReplacingOutput::Discard() {
-  file_.reset();
-  if (done_) return;
+  if (done_) {
+    file_.reset();
+    return;
+  }
   done_ = true;
-  // Nothing better can be done when even the removal fails; the final name
-  // is untouched either way, and the leftover has a name no run takes.
-  (void)files_->Remove(tempPath_);
+  // A name that no longer leads to this file belongs to someone else now and
+  // is left alone. It is looked at while the file is still open, when no
+  // other file can have this one's identity.
+  const bool ours =
+      !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
+  // The file is closed before its name is removed: Windows refuses to remove
+  // an open file. Nothing better can be done when even the removal fails;
+  // the final name is untouched either way.
+  file_.reset();
+  if (ours) (void)files_->Remove(named_);
 }

@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "app/start_up.h"
 #include "cipher/cipher_file.h"
+#include "cipher/overwritten_inputs.h"
 #include "cipher/run_preconditions.h"
 #include "cipher/run_report.h"
 #include "filelist/row_marks.h"
@@ -25,11 +26,13 @@
 // the user's business.
 std::optional<std::string> RestoredName(const std::string& cipherPath,
                                         std::string_view storedExtension) {
-  // The system calls cut a path at a NUL, and a control byte in a name is
-  // never what the writer of a text file meant. Both are looked for in the
-  // stored bytes, since the conversion keeps them as they are.
+  // The system calls cut a path at a NUL, and a control byte in a name (DEL
+  // among them) is never what the writer of a text file meant. All are
+  // looked for in the stored bytes, since the conversion keeps them as they
+  // are.
   for (char c : storedExtension)
-    if (static_cast<unsigned char>(c) < 32) return std::nullopt;
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127)
+      return std::nullopt;
   // The separators are looked for after the conversion: on Windows a CP932
   // trail byte can be a "\" that is no separator at all.
   const std::optional<std::string> extension = Cp932ToHost(storedExtension);
@@ -81,18 +84,30 @@ bool VerifyPasswords(const SharedState& state, WindowOperations& window, FileSer
   return true;
 }
 
-// Two cipher files restored under one name would leave only the later one,
-// and the user would never learn that the earlier one was lost.
-std::vector<NameClash> PlanNames(const SharedState& state, RowPlans& plans) {
-  std::vector<std::string> names;
-  std::vector<std::string> outputs;
+// The files the write pass will restore, with their restored names. A
+// header with an overlong line, or an extension that is refused, restores
+// nothing and is told in the failure report.
+std::vector<PlannedFile> PlanNames(const SharedState& state, RowPlans& plans) {
+  std::vector<PlannedFile> planned;
   for (std::size_t row = 0; row < RowCount(state); ++row) {
     RowPlan& plan = plans[row];
-    if (!plan.marked) continue;
+    if (!plan.marked || plan.header->overlong) continue;
     plan.restoredName = RestoredName(state.CipArray[row], StoredExtension(plan.header->line1));
     if (!plan.restoredName) continue;
-    names.push_back(FileNamePart(state.CipArray[row]));
-    outputs.push_back(*plan.restoredName);
+    planned.push_back(PlannedFile{FileNamePart(state.CipArray[row]), state.CipArray[row],
+                                  JoinPath(state.DestDir, *plan.restoredName)});
+  }
+  return planned;
+}
+
+// Two cipher files restored under one name would leave only the later one,
+// and the user would never learn that the earlier one was lost.
+std::vector<NameClash> Clashes(const std::vector<PlannedFile>& planned) {
+  std::vector<std::string> names;
+  std::vector<std::string> outputs;
+  for (const PlannedFile& file : planned) {
+    names.push_back(file.name);
+    outputs.push_back(FileNamePart(file.output));
   }
   return FindClashes(names, outputs);
 }
@@ -101,6 +116,8 @@ std::string_view ReasonFor(ExtractResult result) {
   switch (result) {
     case ExtractResult::CipherUnreadable:
       return Messages::ReasonUnreadable;
+    case ExtractResult::CipherChanged:
+      return Messages::ReasonChanged;
     case ExtractResult::CannotWrite:
     case ExtractResult::Extracted:
       break;
@@ -116,12 +133,18 @@ std::vector<FileFailure> WritePass(SharedState& state, FileServices& files, cons
     const RowPlan& plan = plans[row];
     if (!plan.marked) continue;
     const std::string& cipher = state.CipArray[row];
+    if (plan.header->overlong) {
+      failures.push_back(FileFailure{FileNamePart(cipher), Messages::ReasonHeaderTooLong});
+      continue;
+    }
     if (!plan.restoredName) {
       failures.push_back(FileFailure{FileNamePart(cipher), Messages::ReasonBadExtension});
       continue;
     }
     const std::string output = JoinPath(state.DestDir, *plan.restoredName);
-    const ExtractResult result = ExtractBody(files, cipher, output);
+    // The body restored must be that of the header whose password was
+    // checked: a file swapped in between is not restored.
+    const ExtractResult result = ExtractBody(files, cipher, output, plan.header->stamp);
     if (result == ExtractResult::Extracted) {
       state.DFArray[row] = output;
     } else {
@@ -153,7 +176,7 @@ bool TimePass(const SharedState& state, WindowOperations& window, FileServices& 
     const std::optional<HeaderLines> header = ReadHeaderLines(files, state.CipArray[row]);
     // The header was read a moment ago; if it cannot be read now, the file
     // is restored all the same and only keeps the time of its writing.
-    if (!header) continue;
+    if (!header || header->overlong) continue;
     const std::optional<std::int32_t> date = StoredDate(header->line2);
     if (!date) {
       window.ShowError(NotAnIntegerText(header->line2));
@@ -176,9 +199,15 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   if (!VerifyPasswords(state, window, files, plans)) return;
   InitDFArray(state);
 
-  const std::vector<NameClash> clashes = PlanNames(state, plans);
+  const std::vector<PlannedFile> planned = PlanNames(state, plans);
+  const std::vector<NameClash> clashes = Clashes(planned);
   if (!clashes.empty()) {
     window.ShowMessage(ClashReport(clashes));
+    return;
+  }
+  const std::vector<InputOverwrite> overwrites = FindOverwrittenInputs(files, planned);
+  if (!overwrites.empty()) {
+    window.ShowMessage(OverwriteReport(overwrites));
     return;
   }
 

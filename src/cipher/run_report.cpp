@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/messages.h"
+#include "platform/file_names.h"
 
 std::string FailureReport(std::string_view heading, const std::vector<FileFailure>& failures) {
   std::string text(heading);
@@ -34,7 +35,7 @@ std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
   std::map<std::string, std::size_t> firstIndex;
   std::vector<NameClash> groups;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    auto [it, inserted] = firstIndex.try_emplace(outputs[i], groups.size());
+    auto [it, inserted] = firstIndex.try_emplace(AsciiUpper(outputs[i]), groups.size());
     if (inserted) groups.push_back(NameClash{{}, outputs[i]});
     groups[it->second].names.push_back(names[i]);
   }
@@ -43,4 +44,17 @@ std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
     if (group.names.size() > 1) clashes.push_back(std::move(group));
   }
   return clashes;
+}
+
+std::string OverwriteReport(const std::vector<InputOverwrite>& overwrites) {
+  std::string text(Messages::OutputIsInput);
+  for (const InputOverwrite& overwrite : overwrites) {
+    text += "\n";
+    text += overwrite.name;
+    text += " → ";
+    text += overwrite.output;
+    text += "＝";
+    text += overwrite.input;
+  }
+  return text;
 }

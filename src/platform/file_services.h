@@ -21,6 +21,24 @@ enum class FileError {
   Other,
 };
 
+// Which file an entry is on its volume: the device and inode on POSIX, the
+// volume serial and file index on Windows. Two names of one file, through a
+// hard link or a linked folder, have the same identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What tells one version of a file from another: which file it is, its size
+// and its last-write time in the host's finest unit (only ever compared).
+struct FileStamp {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t lastWrite = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // A file opened for reading in large blocks.
 class InputFile {
  public:
@@ -28,6 +46,8 @@ class InputFile {
   // Reads up to `capacity` bytes into `buffer`. Returns the count, 0 at the
   // end of the file, or nullopt on a read error.
   [[nodiscard]] virtual std::optional<std::size_t> Read(char* buffer, std::size_t capacity) = 0;
+  // The open file's stamp as it is now; nullopt when the system cannot tell.
+  virtual std::optional<FileStamp> Stamp() = 0;
 };
 
 // A file created for writing. Writes are complete or fail.
@@ -41,6 +61,22 @@ class OutputFile {
   // did not all arrive. Nothing is written after it. A file destroyed
   // without it is closed all the same.
   [[nodiscard]] virtual bool Close() = 0;
+
+  // Which file this is, as recorded when it was created; it stays known
+  // after Close.
+  virtual FileIdentity Identity() const = 0;
+  // The name the file has, or empty while it has none: a file of
+  // CreateTemporary may be one the system keeps unnamed until Link, so that
+  // it vanishes with the program if the program dies first.
+  virtual const std::string& Name() const = 0;
+  // Gives an unnamed, still open file the name `path`, which must be free:
+  // FileError::Exists when any entry has it. The file keeps that name.
+  [[nodiscard]] virtual FileError Link(const std::string& path) = 0;
+  // Gives the open file the permissions it should have once it stands at
+  // `finalPath`: those of the regular file there, which it is to replace
+  // (and its group where the system allows), or a new file's when there is
+  // none.
+  [[nodiscard]] virtual bool TakePermissions(const std::string& finalPath) = 0;
 };
 
 struct CreatedFile {
@@ -57,6 +93,12 @@ class FileServices {
   virtual bool IsFolder(const std::string& path) = 0;
   // Whether any entry has the name, a dangling link included.
   virtual bool Exists(const std::string& path) = 0;
+  // Which file the entry of that name is, the link itself when it is a
+  // symbolic link (never its target); nullopt when there is none.
+  virtual std::optional<FileIdentity> NameIdentity(const std::string& path) = 0;
+  // The stamp of the file a name leads to, links followed; nullopt when
+  // there is none.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   [[nodiscard]] virtual bool MakeFolder(const std::string& path) = 0;
 
   // Every entry of a folder, "." and ".." and hidden ones included, sorted by
@@ -69,6 +111,12 @@ class FileServices {
   // Creates a file that must not exist yet; any existing entry of the name,
   // a symbolic link included, makes it fail with FileError::Exists.
   virtual CreatedFile CreateNew(const std::string& path) = 0;
+  // Creates a file in `folder` that is to be written and then put in place
+  // under another name. Only its owner may read it while it is written. It
+  // is unnamed where the system allows that (its Name() is empty until
+  // Link); otherwise it has a fresh name in `folder` that no one can guess,
+  // created exclusively.
+  virtual CreatedFile CreateTemporary(const std::string& folder) = 0;
   // Replaces `to` as a name: an existing link there is replaced, not followed.
   [[nodiscard]] virtual FileError Rename(const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual bool Remove(const std::string& path) = 0;

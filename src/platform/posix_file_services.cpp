@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <fstream>
+
+#include "platform/file_names.h"
+#include "platform/temporary_name.h"
 
 namespace {
 
@@ -30,6 +34,35 @@ FileError ErrorFromErrno(int error) {
   }
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileStamp StampOf(const struct stat& info) {
+  return FileStamp{IdentityOf(info), static_cast<std::uint64_t>(info.st_size),
+                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                       info.st_mtim.tv_nsec};
+}
+
+// The process's umask, read without changing it: the "Umask:" line of the
+// process's status, or, where that cannot be read, set and set back.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    } catch (...) {
+      break;
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
 class PosixInput : public InputFile {
  public:
   explicit PosixInput(int fd) : fd_(fd) {}
@@ -45,13 +78,20 @@ class PosixInput : public InputFile {
     }
   }
 
+  std::optional<FileStamp> Stamp() override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return std::nullopt;
+    return StampOf(info);
+  }
+
  private:
   int fd_;
 };
 
 class PosixOutput : public OutputFile {
  public:
-  explicit PosixOutput(int fd) : fd_(fd) {}
+  PosixOutput(int fd, FileIdentity identity, std::string name)
+      : fd_(fd), identity_(identity), name_(std::move(name)) {}
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -83,9 +123,63 @@ class PosixOutput : public OutputFile {
     return ::close(fd) == 0;
   }
 
+  FileIdentity Identity() const override { return identity_; }
+  const std::string& Name() const override { return name_; }
+
+  // An unnamed file is reached through its descriptor's entry in /proc,
+  // which needs no privilege; the link itself fails like any creation when
+  // the name is taken.
+  FileError Link(const std::string& path) override {
+    if (fd_ < 0 || !name_.empty()) return FileError::Other;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return ErrorFromErrno(errno);
+    name_ = path;
+    return FileError::None;
+  }
+
+  // Only the permission bits are taken: a set-user or set-group bit on the
+  // replaced file is no reason to give one to a file of this program's.
+  bool TakePermissions(const std::string& finalPath) override {
+    if (fd_ < 0) return false;
+    struct stat info {};
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      mode = info.st_mode & 0777;
+      // The system may refuse a group the user is not a member of; the file
+      // then keeps the group it was created with.
+      [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
+    }
+    return ::fchmod(fd_, mode) == 0;
+  }
+
  private:
   int fd_;
+  FileIdentity identity_;
+  std::string name_;
 };
+
+// Wraps a descriptor just created for writing, with its identity.
+CreatedFile OutputFor(int fd, std::string name) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+    return {nullptr, ErrorFromErrno(error)};
+  }
+  return {std::make_unique<PosixOutput>(fd, IdentityOf(info), std::move(name)), FileError::None};
+}
+
+// The errors by which a file system or an older kernel says that it cannot
+// make unnamed files.
+bool RefusesUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Names with a random part are retried only a few times: a clash is a sign
+// that someone is guessing, not bad luck.
+constexpr int TemporaryNameAttempts = 16;
 
 int DaysInMonth(int year, int month) {
   static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -164,6 +258,18 @@ bool PosixFileServices::Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+std::optional<FileIdentity> PosixFileServices::NameIdentity(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  return IdentityOf(info);
+}
+
+std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return StampOf(info);
+}
+
 bool PosixFileServices::MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && IsFolder(path);
@@ -183,13 +289,20 @@ std::optional<std::vector<std::string>> PosixFileServices::ListFolder(const std:
 }
 
 std::unique_ptr<InputFile> PosixFileServices::OpenRead(const std::string& path) {
-  // O_NONBLOCK keeps the open itself from waiting for a writer at a pipe; it
-  // is cleared again once the entry is known to be a regular file.
+  // Opening a pipe or a device is itself an act: it wakes a writer waiting
+  // at the pipe, who dies when the pipe closes unread. So the entry's type is
+  // looked at first and only a regular file is opened.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
+  // Should the name be swapped for something else in between, O_NONBLOCK
+  // still keeps the open from waiting, and the open file's own type and
+  // identity decide; O_NONBLOCK is cleared again once they have.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info {};
   int flags = ::fcntl(fd, F_GETFL);
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !(IdentityOf(info) == IdentityOf(named)) || flags < 0 ||
       ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return nullptr;
@@ -203,7 +316,22 @@ CreatedFile PosixFileServices::CreateNew(const std::string& path) {
   // makes the creation fail.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  return {std::make_unique<PosixOutput>(fd), FileError::None};
+  return OutputFor(fd, path);
+}
+
+CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
+  if (unnamedTemporaries_) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) return OutputFor(fd, std::string());
+    if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
+  }
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    std::string path = JoinPath(folder, TemporaryName());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) return OutputFor(fd, std::move(path));
+    if (errno != EEXIST) return {nullptr, ErrorFromErrno(errno)};
+  }
+  return {nullptr, FileError::Exists};
 }
 
 FileError PosixFileServices::Rename(const std::string& from, const std::string& to) {

@@ -9,17 +9,29 @@
 
 class PosixFileServices : public FileServices {
  public:
+  // Temporary files are unnamed (O_TMPFILE) wherever the file system allows
+  // it; `unnamedTemporaries` false always takes the fallback of a random
+  // name, as on a file system that refuses them.
+  explicit PosixFileServices(bool unnamedTemporaries = true)
+      : unnamedTemporaries_(unnamedTemporaries) {}
+
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
   bool Exists(const std::string& path) override;
+  std::optional<FileIdentity> NameIdentity(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   CreatedFile CreateNew(const std::string& path) override;
+  CreatedFile CreateTemporary(const std::string& folder) override;
   FileError Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
+
+ private:
+  bool unnamedTemporaries_;
 };
 
 // The MS-DOS packing of a broken-down local time: nullopt before 1980 or

@@ -35,6 +35,7 @@ class ChunkedFileServices : public PosixFileServices {
     std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
       return real_->Read(buffer, std::min(capacity, chunk_));
     }
+    std::optional<FileStamp> Stamp() override { return real_->Stamp(); }
 
    private:
     std::unique_ptr<InputFile> real_;
@@ -251,22 +252,35 @@ TEST_F(CipherFileTest, ReadsTheHeaderByTheReadingConventions) {
   }
 }
 
-TEST_F(CipherFileTest, HeaderReaderRefusesLinesPastTheBound) {
+// A line past the bound is cut there and told, so that the password can
+// still be checked while a file without a CR is never held whole.
+TEST_F(CipherFileTest, HeaderReaderCutsLinesPastTheBound) {
   const std::string longest(MaxHeaderLineLength, 'x');
   const struct {
     const char* name;
     std::string file;
-    bool readable;
+    bool overlong;
+    std::string line1;
+    std::string line2;
   } cases[] = {
-      {"lines at the bound", longest + "\r\n" + longest + "\r\n", true},
-      {"line 1 past the bound", longest + "x\r\n1\r\n", false},
-      {"line 2 past the bound", "x\r\n" + longest + "1", false},
-      {"megabytes without a CR", std::string(4 << 20, 'x'), false},
+      {"lines at the bound", longest + "\r\n" + longest + "\r\n", false, longest, longest},
+      {"line 1 past the bound", "Secret7" + longest + "\r\n1\r\n", true,
+       ("Secret7" + longest).substr(0, MaxHeaderLineLength), ""},
+      {"line 2 past the bound", "x\r\n" + longest + "1", true, "x", longest},
+      {"megabytes without a CR", std::string(4 << 20, 'y'), true,
+       std::string(MaxHeaderLineLength, 'y'), ""},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteBytes(cipher, c.file);
-    EXPECT_EQ(ReadHeaderLines(files, cipher).has_value(), c.readable);
+  for (std::size_t chunk : {3, 1 << 20}) {
+    ChunkedFileServices chunked(chunk);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
+      WriteBytes(cipher, c.file);
+      const std::optional<HeaderLines> lines = ReadHeaderLines(chunked, cipher);
+      ASSERT_TRUE(lines);
+      EXPECT_EQ(lines->overlong, c.overlong);
+      EXPECT_EQ(lines->line1, c.line1);
+      EXPECT_EQ(lines->line2, c.line2);
+    }
   }
   EXPECT_EQ(ReadHeaderLines(files, folder / "missing.CIP"), std::nullopt);
 }

@@ -222,9 +222,9 @@ TEST(EncryptionRun, FailedSourcesAreToldAndKeepTheirEarlierFile) {
       {"extension CP932 cannot hold", "bad.t\xF0\x9F\x98\x80", "abc",
        [](FaultyFileServices&, const std::string&) {},
        FailedHeading + "\nbad.t\xF0\x9F\x98\x80：書き込めません", "bad.CIP good.CIP"},
-      {"no file can be put in place", "bad.txt", "abc",
+      {"an earlier file cannot be replaced", "bad.txt", "abc",
        [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
-       FailedHeading + "\ngood.txt：書き込めません\nbad.txt：書き込めません", "bad.CIP"},
+       FailedHeading + "\nbad.txt：書き込めません", "bad.CIP good.CIP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -1,9 +1,11 @@
 #include "cipher/replacing_output.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,49 +14,78 @@
 
 namespace {
 
-// Real file services that report the first `taken` creations as names
-// already in use, and remember every name asked for.
-class TakenNamesFileServices : public PosixFileServices {
- public:
-  int taken = 0;
-  std::vector<std::string> asked;
-
-  CreatedFile CreateNew(const std::string& path) override {
-    asked.push_back(path);
-    if (taken > 0) {
-      --taken;
-      return {nullptr, FileError::Exists};
-    }
-    return PosixFileServices::CreateNew(path);
+// The names in a folder other than `known`, each with its permission bits.
+std::vector<std::pair<std::string, unsigned>> OtherEntries(const std::string& folder,
+                                                           const std::string& known) {
+  std::vector<std::pair<std::string, unsigned>> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name == known) continue;
+    struct stat info {};
+    EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
+    entries.emplace_back(name, info.st_mode & 07777);
   }
+  return entries;
+}
+
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+// Sets the process's umask for one test and puts the old one back.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t old_;
 };
 
-class ReplacingOutputTest : public ::testing::Test {
+// Every test runs twice: with the unnamed files of the system, and with the
+// named fallback a file system without them gets.
+class ReplacingOutputTest : public ::testing::TestWithParam<bool> {
  protected:
   TempFolder folder;
   const std::string output = folder / "sub/out.txt";
+  const bool unnamed = GetParam();
 
   void SetUp() override { WriteBytes(output, "earlier"); }
 };
 
-TEST_F(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
-  PosixFileServices files;
+INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingOutputTest, ::testing::Values(true, false),
+                         [](const auto& param) { return param.param ? "Unnamed" : "Named"; });
+
+TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
+  PosixFileServices files(unnamed);
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new ", 4));
   ASSERT_TRUE(out->Write("text", 4));
-  // Until the commit the earlier file stands, and the work happens beside
-  // it under another name.
+  // Until the commit the earlier file stands. The new one has no name at
+  // all, or a hidden random one only its owner can read.
   EXPECT_EQ(ReadBytes(output), "earlier");
-  EXPECT_NE(ListNames(folder / "sub"), "out.txt");
+  const auto during = OtherEntries(folder / "sub", "out.txt");
+  if (unnamed) {
+    EXPECT_TRUE(during.empty());
+  } else {
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(std::regex_match(during[0].first, std::regex(R"(\.txtcip-[0-9a-f]{32}\.tmp)")))
+        << during[0].first;
+    EXPECT_EQ(during[0].second, 0600u);
+  }
   ASSERT_TRUE(out->Commit());
   EXPECT_EQ(ReadBytes(output), "new text");
   EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
   EXPECT_FALSE(out->Write("more", 4));
 }
 
-TEST_F(ReplacingOutputTest, UncommittedOutputIsRemoved) {
-  PosixFileServices files;
+TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
+  PosixFileServices files(unnamed);
   {
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
@@ -64,8 +95,8 @@ TEST_F(ReplacingOutputTest, UncommittedOutputIsRemoved) {
   EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
 }
 
-TEST_F(ReplacingOutputTest, MovedOutputKeepsItsFile) {
-  PosixFileServices files;
+TEST_P(ReplacingOutputTest, MovedOutputKeepsItsFile) {
+  PosixFileServices files(unnamed);
   std::optional<ReplacingOutput> first = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(first);
   ReplacingOutput second(std::move(*first));
@@ -76,7 +107,7 @@ TEST_F(ReplacingOutputTest, MovedOutputKeepsItsFile) {
   EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
 }
 
-TEST_F(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
+TEST_P(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
   const struct {
     const char* name;
     std::function<void(FaultyFileServices&)> inject;
@@ -89,7 +120,7 @@ TEST_F(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FaultyFileServices files;
+    FaultyFileServices files(unnamed);
     c.inject(files);
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
@@ -104,13 +135,24 @@ TEST_F(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
   }
 }
 
+// A new name that cannot be closed is not left behind half-written either.
+TEST_P(ReplacingOutputTest, FailedNewFileLeavesNothing) {
+  FaultyFileServices files(unnamed);
+  files.closeFails = true;
+  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, folder / "sub/new.txt");
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->Write("new", 3));
+  EXPECT_FALSE(out->Commit());
+  EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+}
+
 // Replacing an earlier file waits until the new one is on the disk, so that
 // a crash cannot leave neither; a new name is not waited for.
-TEST_F(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
+TEST_P(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
   const std::string fresh = folder / "sub/fresh.txt";
   for (const std::string& path : {output, fresh}) {
     SCOPED_TRACE(path);
-    FaultyFileServices files;
+    FaultyFileServices files(unnamed);
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
@@ -120,28 +162,62 @@ TEST_F(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
   }
 }
 
-TEST_F(ReplacingOutputTest, TakenTemporaryNamesAreSkipped) {
-  TakenNamesFileServices files;
-  files.taken = 3;
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
-  ASSERT_TRUE(out);
-  ASSERT_EQ(files.asked.size(), 4u);
-  for (const std::string& name : files.asked) {
-    EXPECT_EQ(std::filesystem::path(name).parent_path(), std::filesystem::path(folder / "sub"));
-    EXPECT_NE(name, output);
+// A replaced file's readers stay who they were; a new file gets what any
+// new file of the user's gets.
+TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
+  const Umask mask(027);
+  const struct {
+    const char* name;
+    int earlierMode;  // -1: no earlier file
+    unsigned after;
+  } cases[] = {
+      {"private file", 0600, 0600},
+      {"group-readable file", 0640, 0640},
+      {"world-readable file", 0644, 0644},
+      {"set-user bit is not taken", 04755, 0755},
+      {"new file", -1, 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PosixFileServices files(unnamed);
+    const std::string path = folder / "sub/mode.txt";
+    std::filesystem::remove(path);
+    if (c.earlierMode >= 0) {
+      WriteBytes(path, "earlier");
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.earlierMode)), 0);
+    }
+    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->Write("new", 3));
+    ASSERT_TRUE(out->Commit());
+    EXPECT_EQ(ModeOf(path), c.after);
+    EXPECT_EQ(ReadBytes(path), "new");
   }
-  EXPECT_NE(files.asked[0], files.asked[3]);
-  ASSERT_TRUE(out->Commit());
-  EXPECT_EQ(ReadBytes(output), "");
 }
 
-TEST_F(ReplacingOutputTest, NoOutputWithoutAFolder) {
-  PosixFileServices files;
+// Another program that puts its own file under the temporary name between
+// the run's naming and its rename gets nothing renamed into place: the final
+// name keeps its earlier file and the other program's file is left alone.
+TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
+  FaultyFileServices files(unnamed);
+  files.swapTemporaryName = true;
+  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->Write("new", 3));
+  EXPECT_FALSE(out->Commit());
+  EXPECT_EQ(ReadBytes(output), "earlier");
+  const auto left = OtherEntries(folder / "sub", "out.txt");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(ReadBytes(folder / ("sub/" + left[0].first)), "not the run's");
+}
+
+TEST_P(ReplacingOutputTest, NoOutputWithoutAFolder) {
+  PosixFileServices files(unnamed);
   EXPECT_FALSE(ReplacingOutput::Begin(files, folder / "missing/out.txt"));
 }
 
-TEST_F(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
-  PosixFileServices files;
+TEST_P(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
+  PosixFileServices files(unnamed);
   const std::string target = folder / "target";
   WriteBytes(target, "target");
   std::filesystem::remove(output);

@@ -189,9 +189,9 @@ TEST(RestorationRun, AnyPasswordMismatchRestoresNothing) {
        {Cipher(".txt"), Cipher(".txt"), CipherBytes("Other77 .txt", "0", "x")}},
       {"line 1 of six bytes", "Secret7", {Cipher(".txt"), CipherBytes("Secret", "0", "x")}},
       {"an empty file", Password, {Cipher(".txt"), ""}},
-      {"a header line longer than the reader takes",
+      {"a header line longer than the reader takes, of another password",
        Password,
-       {CipherBytes(Password + " ." + std::string(2000, 'x'), "0", "x")}},
+       {CipherBytes("Other77 ." + std::string(2000, 'x'), "0", "x")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

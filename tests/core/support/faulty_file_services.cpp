@@ -1,11 +1,18 @@
 #include "faulty_file_services.h"
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "platform/file_names.h"
+
 namespace {
 
 class FaultyInput : public InputFile {
  public:
-  FaultyInput(std::unique_ptr<InputFile> real, std::uint64_t budget)
-      : real_(std::move(real)), budget_(budget) {}
+  FaultyInput(std::unique_ptr<InputFile> real, std::string path, std::uint64_t budget,
+              bool changeAtEnd)
+      : real_(std::move(real)), path_(std::move(path)), budget_(budget), changeAtEnd_(changeAtEnd) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     if (budget_ == 0) return std::nullopt;
@@ -13,12 +20,20 @@ class FaultyInput : public InputFile {
     if (asked > budget_) asked = static_cast<std::size_t>(budget_);
     std::optional<std::size_t> got = real_->Read(buffer, asked);
     if (got) budget_ -= *got;
+    if (got == std::optional<std::size_t>(0) && changeAtEnd_) {
+      changeAtEnd_ = false;
+      std::ofstream(path_, std::ios::binary | std::ios::app) << 'x';
+    }
     return got;
   }
 
+  std::optional<FileStamp> Stamp() override { return real_->Stamp(); }
+
  private:
   std::unique_ptr<InputFile> real_;
+  std::string path_;
   std::uint64_t budget_;
+  bool changeAtEnd_;
 };
 
 class FaultyOutput : public OutputFile {
@@ -49,6 +64,15 @@ class FaultyOutput : public OutputFile {
     return closed && !owner_.closeFails;
   }
 
+  FileIdentity Identity() const override { return real_->Identity(); }
+  const std::string& Name() const override { return real_->Name(); }
+
+  FileError Link(const std::string& path) override { return real_->Link(path); }
+
+  bool TakePermissions(const std::string& finalPath) override {
+    return real_->TakePermissions(finalPath);
+  }
+
  private:
   std::unique_ptr<OutputFile> real_;
   FaultyFileServices& owner_;
@@ -60,8 +84,12 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path)
   if (unopenable.count(path) != 0) return nullptr;
   std::unique_ptr<InputFile> real = PosixFileServices::OpenRead(path);
   auto limit = readFailsAfter.find(path);
-  if (real == nullptr || limit == readFailsAfter.end()) return real;
-  return std::make_unique<FaultyInput>(std::move(real), limit->second);
+  const bool changes = changedWhileRead.count(path) != 0;
+  if (real == nullptr || (limit == readFailsAfter.end() && !changes)) return real;
+  const std::uint64_t budget = limit == readFailsAfter.end()
+                                   ? std::numeric_limits<std::uint64_t>::max()
+                                   : limit->second;
+  return std::make_unique<FaultyInput>(std::move(real), path, budget, changes);
 }
 
 CreatedFile FaultyFileServices::CreateNew(const std::string& path) {
@@ -69,6 +97,24 @@ CreatedFile FaultyFileServices::CreateNew(const std::string& path) {
   if (created.file != nullptr)
     created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
   return created;
+}
+
+CreatedFile FaultyFileServices::CreateTemporary(const std::string& folder) {
+  CreatedFile created = PosixFileServices::CreateTemporary(folder);
+  if (created.file != nullptr)
+    created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
+  return created;
+}
+
+std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& path) {
+  if (swapTemporaryName && FileNamePart(path).rfind(".txtcip-", 0) == 0) {
+    // The other program's file goes in under the run's temporary name at
+    // the last moment before the run looks at it.
+    swapTemporaryName = false;
+    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::binary) << "not the run's";
+  }
+  return PosixFileServices::NameIdentity(path);
 }
 
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {

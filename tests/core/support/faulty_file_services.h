@@ -2,7 +2,9 @@
 
 // Real file services with faults injected on request, for the failures the
 // machine cannot make when the tests run as root: an unreadable file, a read
-// error part-way, a full disk, a failing sync, close or rename.
+// error part-way, a full disk, a failing sync, close or rename. Also the
+// doings of another program at the wrong moment: a source changed while it
+// is read, a temporary name swapped for another file.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +16,8 @@
 
 class FaultyFileServices : public PosixFileServices {
  public:
+  using PosixFileServices::PosixFileServices;
+
   // Paths whose OpenRead fails.
   std::set<std::string> unopenable;
   // Paths whose reads fail once this many bytes have been delivered.
@@ -28,9 +32,17 @@ class FaultyFileServices : public PosixFileServices {
   bool renameFails = false;
   // Paths whose time cannot be read.
   std::set<std::string> timeUnreadable;
+  // Paths to which another program appends a byte once they have been read
+  // to the end, before they are closed.
+  std::set<std::string> changedWhileRead;
+  // Whether another program puts a file of its own under the run's
+  // temporary name, once, just before the run next looks at that name.
+  bool swapTemporaryName = false;
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   CreatedFile CreateNew(const std::string& path) override;
+  CreatedFile CreateTemporary(const std::string& folder) override;
+  std::optional<FileIdentity> NameIdentity(const std::string& path) override;
   FileError Rename(const std::string& from, const std::string& to) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+// Finds the outputs of a run that would replace a file the same run reads:
+// with Dest a link to Cip, or a second name of a file, writing one marked
+// file's output can put it in place of another marked file before that one
+// is read. Files are compared by identity, not by name, so every way of
+// reaching one file is caught.
+
+#include <string>
+#include <vector>
+
+#include "cipher/run_report.h"
+#include "platform/file_services.h"
+
+struct PlannedFile {
+  std::string name;    // the marked file's name, as listed
+  std::string input;   // the path the run reads
+  std::string output;  // the path the run writes
+};
+
+// Every planned output that already exists and is one of the inputs: the
+// entry at the output's name is the input's own entry or the file it leads
+// to. In the order of `planned`.
+std::vector<InputOverwrite> FindOverwrittenInputs(FileServices& files,
+                                                  const std::vector<PlannedFile>& planned);

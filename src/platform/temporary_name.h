@@ -1,0 +1,13 @@
+#pragma once
+
+// Fresh names for files that are written and then put in place under another
+// name. The random part comes from the system's source of randomness, so
+// that neither another copy of the program nor another user can guess the
+// name and put something of theirs under it first.
+
+#include <string>
+
+// ".txtcip-" followed by 32 random hexadecimal digits and ".tmp". The name
+// can never come out of a restoration by chance, and a hidden name keeps a
+// leftover out of the listings the user looks at.
+std::string TemporaryName();

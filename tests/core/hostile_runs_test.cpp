@@ -1,0 +1,350 @@
+// Both runs under hostile or unlucky conditions, on real folders: links that
+// make an output one of the run's inputs, names that differ only in case, a
+// replaced private file, files changed while they are read, crafted cipher
+// files, a pipe named like a source, and a run killed in the middle.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "cipher/cipher_file.h"
+#include "cipher/encryption_run.h"
+#include "cipher/restoration_run.h"
+#include "platform/file_names.h"
+#include "support/fake_window.h"
+#include "support/faulty_file_services.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+const std::string Password = "Secret7";
+const std::string EncryptFailed = "次のﾌｧｲﾙは暗号化できませんでした！";
+const std::string RestoreFailed = "次のﾌｧｲﾙは復元できませんでした！";
+const std::string RestoreDone = "復元処理が完了しました！";
+
+std::string Scrambled(std::string_view text) {
+  std::string out;
+  for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// A cipher file from its header line's plain text, its date line and its
+// plain body (without CR, LF or bytes the body cannot carry).
+std::string CipherBytes(std::string_view line1, std::string_view line2, std::string_view body) {
+  return Scrambled(line1) + "\r\n" + std::string(line2) + "\r\n" + Scrambled(body);
+}
+
+// Txt, Cip and Dest in a fresh folder, listed rows for either run, and a
+// window with the password typed that answers every question with Yes.
+struct Place {
+  TempFolder temp;
+  SharedState state;
+  FakeWindow window;
+
+  Place() {
+    UseWorkingFoldersIn(state, temp);
+    window.password = Password;
+  }
+
+  std::string Txt(std::string_view name) const { return state.TxtDir + "/" + std::string(name); }
+  std::string Cip(std::string_view name) const { return state.CipDir + "/" + std::string(name); }
+  std::string Dest(std::string_view name) const { return state.DestDir + "/" + std::string(name); }
+
+  // Lists a file already in place as the next marked row.
+  void List(std::array<std::string, FileLimit>& table, const std::string& path) {
+    const auto row = static_cast<std::size_t>(state.FileCount++);
+    table[row] = path;
+    window.rows[row] = "*" + FileNamePart(path);
+  }
+  void AddSource(const std::string& name, std::string_view bytes) {
+    WriteBytes(Txt(name), bytes);
+    List(state.TxtArray, Txt(name));
+  }
+  void AddCipher(const std::string& name, std::string_view bytes) {
+    WriteBytes(Cip(name), bytes);
+    List(state.CipArray, Cip(name));
+  }
+};
+
+unsigned ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(HostileRuns, OnDiskOutcomes) {
+  enum Run { Encrypt, Restore };
+  struct Case {
+    const char* title;
+    Run run;
+    std::function<void(Place&, FaultyFileServices&)> arrange;
+    std::function<void(Place&)> check;
+  };
+  const std::string pairA = CipherBytes(Password + " .x.CIP", "0", "from a");
+  const std::string pairAx = CipherBytes(Password + " .txt", "0", "from a.x");
+  const std::string diary = CipherBytes(Password + " .txt", "0", "dear diary");
+
+  const Case cases[] = {
+      {"Dest a link to Cip, one restored name the other marked file", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         std::filesystem::remove(p.state.DestDir);
+         std::filesystem::create_directory_symlink(p.state.CipDir, p.state.DestDir);
+         p.AddCipher("a.CIP", pairA);
+         p.AddCipher("a.x.CIP", pairAx);
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ReadBytes(p.Cip("a.CIP")), pairA);
+         EXPECT_EQ(ReadBytes(p.Cip("a.x.CIP")), pairAx);
+         EXPECT_EQ(ListNames(p.state.CipDir), "a.CIP a.x.CIP");
+         EXPECT_EQ(p.window.Messages(),
+                   std::vector<std::string>{std::string(Messages::OutputIsInput) +
+                                            "\na.CIP → a.x.CIP＝a.x.CIP"});
+       }},
+      {"a second name of a source standing at a cipher file's name", Encrypt,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddSource("memo.txt", "text");
+         std::filesystem::create_hard_link(p.Txt("memo.txt"), p.Dest("memo.CIP"));
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ReadBytes(p.Txt("memo.txt")), "text");
+         EXPECT_EQ(p.window.Messages(),
+                   std::vector<std::string>{std::string(Messages::OutputIsInput) +
+                                            "\nmemo.txt → memo.CIP＝memo.txt"});
+         ASSERT_EQ(p.window.boxes.size(), 1u) << "nothing is asked before the message";
+       }},
+      {"two marked names that differ only in case", Encrypt,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddSource("A.txt", "upper");
+         p.AddSource("a.txt", "lower");
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            std::string(Messages::OutputClash) +
+                                            "\nA.txt、a.txt → A.CIP"});
+       }},
+      {"a restored file replacing a private one", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         WriteBytes(p.Dest("diary.txt"), "old secrets");
+         ASSERT_EQ(::chmod(p.Dest("diary.txt").c_str(), 0600), 0);
+         p.AddCipher("diary.CIP", diary);
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ReadBytes(p.Dest("diary.txt")), "dear diary");
+         EXPECT_EQ(ModeOf(p.Dest("diary.txt")), 0600u);
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{RestoreDone});
+       }},
+      {"a source changed while it is read", Encrypt,
+       [&](Place& p, FaultyFileServices& f) {
+         p.AddSource("memo.txt", "text");
+         f.changedWhileRead.insert(p.Txt("memo.txt"));
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            EncryptFailed + "\nmemo.txt：読み込み中に変更されました"});
+       }},
+      {"a cipher file changed while it is read", Restore,
+       [&](Place& p, FaultyFileServices& f) {
+         p.AddCipher("diary.CIP", diary);
+         f.changedWhileRead.insert(p.Cip("diary.CIP"));
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\ndiary.CIP：読み込み中に変更されました"});
+       }},
+      {"a long date line with the right password", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddCipher("long.CIP", CipherBytes(Password + " .txt", std::string(2000, '1'), "x"));
+         p.AddCipher("fine.CIP", diary);
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "fine.txt");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+       }},
+      {"a long header line with the right password", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddCipher("long.CIP", CipherBytes(Password + " ." + std::string(2000, 't'), "0", "x"));
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+       }},
+      {"a stored extension holding DEL", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddCipher("del.CIP", CipherBytes(Password + " .t\x7Fxt", "0", "x"));
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "");
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    Place place;
+    FaultyFileServices files;
+    c.arrange(place, files);
+    if (c.run == Encrypt) {
+      EncryptionRun(place.state, place.window, files);
+    } else {
+      RestorationRun(place.state, place.window, files);
+    }
+    c.check(place);
+  }
+}
+
+// Whether a process waits in the open of a pipe for the other end to come,
+// as the kernel tells it.
+bool WaitsInOpen(pid_t process) {
+  return ReadBytes("/proc/" + std::to_string(process) + "/wchan") == "wait_for_partner";
+}
+
+// A program waiting to write into a pipe named like a source must not be
+// woken by the run: opening the pipe and closing it unread would kill it.
+TEST(HostileRuns, PipeNamedLikeASourceIsNotOpened) {
+  Place place;
+  const std::string pipe = place.Txt("pipe.txt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  place.List(place.state.TxtArray, pipe);
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    // Blocks until a reader opens the pipe; dies of SIGPIPE if that reader
+    // closes it before the byte is read.
+    [[maybe_unused]] const ssize_t told = ::write(ready[1], "r", 1);
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    const bool wrote = fd >= 0 && ::write(fd, "x", 1) == 1;
+    ::_exit(wrote ? 0 : 1);
+  }
+  char told = 0;
+  ASSERT_EQ(::read(ready[0], &told, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  bool waiting = false;
+  for (int tries = 0; tries < 5000 && !waiting; ++tries) {
+    waiting = WaitsInOpen(writer);
+    if (!waiting) ::usleep(1000);
+  }
+  if (!waiting) {
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    GTEST_SKIP() << "the kernel does not tell where the writer waits";
+  }
+
+  PosixFileServices files;
+  EncryptionRun(place.state, place.window, files);
+  EXPECT_EQ(place.window.Messages(),
+            std::vector<std::string>{EncryptFailed + "\npipe.txt：読み込めません"});
+  // A reader that came and went would have woken the writer at once.
+  EXPECT_TRUE(WaitsInOpen(writer)) << "the writer is still waiting for a reader";
+  int status = 0;
+
+  // Now a reader comes, and the writer finishes as it meant to.
+  const int fd = ::open(pipe.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  char byte = 0;
+  EXPECT_EQ(::read(fd, &byte, 1), 1);
+  ::close(fd);
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// File services whose outputs, after a few writes, tell the parent through a
+// pipe and then wait to be killed.
+class StallingFileServices : public PosixFileServices {
+ public:
+  explicit StallingFileServices(int signal) : signal_(signal) {}
+
+  CreatedFile CreateTemporary(const std::string& folder) override {
+    CreatedFile created = PosixFileServices::CreateTemporary(folder);
+    if (created.file != nullptr)
+      created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
+    return created;
+  }
+
+ private:
+  class Stalling : public OutputFile {
+   public:
+    Stalling(std::unique_ptr<OutputFile> real, int signal)
+        : real_(std::move(real)), signal_(signal) {}
+    bool Write(const char* data, std::size_t size) override {
+      const bool written = real_->Write(data, size);
+      if (++writes_ == 4) {
+        [[maybe_unused]] const ssize_t told = ::write(signal_, "w", 1);
+        for (;;) ::pause();
+      }
+      return written;
+    }
+    bool Sync() override { return real_->Sync(); }
+    bool Close() override { return real_->Close(); }
+    FileIdentity Identity() const override { return real_->Identity(); }
+    const std::string& Name() const override { return real_->Name(); }
+    FileError Link(const std::string& path) override { return real_->Link(path); }
+    bool TakePermissions(const std::string& path) override {
+      return real_->TakePermissions(path);
+    }
+
+   private:
+    std::unique_ptr<OutputFile> real_;
+    int signal_;
+    int writes_ = 0;
+  };
+
+  int signal_;
+};
+
+TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
+  Place place;
+  {
+    const int probe = ::open(place.state.DestDir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0) GTEST_SKIP() << "the file system of the temporary folder has no O_TMPFILE";
+    ::close(probe);
+  }
+  place.AddSource("big.txt", std::string(16 << 20, 'b'));
+  WriteBytes(place.Dest("big.CIP"), "earlier");
+  WriteBytes(place.Dest("other.txt"), "other");
+  const std::string before = ListNames(place.state.DestDir);
+
+  int signal[2];
+  ASSERT_EQ(::pipe(signal), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(signal[0]);
+    StallingFileServices files(signal[1]);
+    EncryptionRun(place.state, place.window, files);
+    ::_exit(0);  // never reached: the run stalls in its fourth write
+  }
+  ::close(signal[1]);
+  char told = 0;
+  ASSERT_EQ(::read(signal[0], &told, 1), 1) << "the child reached the middle of its write";
+  ::close(signal[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_EQ(ListNames(place.state.DestDir), before);
+  EXPECT_EQ(ReadBytes(place.Dest("big.CIP")), "earlier");
+  EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
+}
+
+}  // namespace
