@@ -10,12 +10,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QValidator>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -49,16 +53,60 @@ QString FromUtf8(std::string_view text) {
 }
 
 // The password field takes what CP932 can hold, up to the limit in CP932
-// bytes, so that a full-width character counts as two.
+// bytes, so that a full-width character counts as two. Like a length-limited
+// edit box, it keeps of an insertion (a key, a paste, an input method's
+// commit) the first characters that fit, dropping the ones CP932 cannot
+// hold, rather than refusing the whole of it.
 class Cp932LimitValidator : public QValidator {
  public:
   using QValidator::QValidator;
 
-  State validate(QString& input, int& /*position*/) const override {
-    const std::optional<std::string> bytes = HostToCp932(input.toStdString());
-    if (!bytes || bytes->size() > static_cast<std::size_t>(PasswordLength)) return Invalid;
+  State validate(QString& input, int& position) const override {
+    if (Fits(input)) {
+      accepted_ = input;
+      return Acceptable;
+    }
+    // What the edit changed: the text before the cursor that the accepted
+    // text began with, and the text after it that the accepted text ended
+    // with, stay; what lies between was inserted.
+    const qsizetype cursor = std::clamp<qsizetype>(position, 0, input.size());
+    qsizetype prefix = 0;
+    while (prefix < cursor && prefix < accepted_.size() && input[prefix] == accepted_[prefix])
+      ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < input.size() - cursor && suffix < accepted_.size() - prefix &&
+           input[input.size() - 1 - suffix] == accepted_[accepted_.size() - 1 - suffix])
+      ++suffix;
+    const QString before = input.left(prefix);
+    const QString after = input.right(suffix);
+    const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+    if (!Fits(before + after)) return Invalid;
+
+    QString kept;
+    for (qsizetype i = 0; i < inserted.size(); ++i) {
+      // A character outside the basic plane comes as two halves, which only
+      // count together.
+      const qsizetype length = inserted[i].isHighSurrogate() && i + 1 < inserted.size() ? 2 : 1;
+      const QString character = inserted.mid(i, length);
+      i += length - 1;
+      if (!HostToCp932(character.toStdString())) continue;
+      if (!Fits(before + kept + character + after)) break;
+      kept += character;
+    }
+    input = before + kept + after;
+    position = static_cast<int>(before.size() + kept.size());
+    accepted_ = input;
     return Acceptable;
   }
+
+ private:
+  static bool Fits(const QString& text) {
+    const std::optional<std::string> bytes = HostToCp932(text.toStdString());
+    return bytes && bytes->size() <= static_cast<std::size_t>(PasswordLength);
+  }
+
+  // The field's text as this validator last let it stand.
+  mutable QString accepted_;
 };
 
 // Every row of the list is 12 pixels high, the height of the font, so that
@@ -170,8 +218,36 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry, 
   return button;
 }
 
+// A group box drawn as on the platform the window was designed for: the
+// frame's top line runs through the middle of the caption, which interrupts
+// it a little from the left edge, so the frame encloses the whole of the
+// group's first row. Qt's styles draw the caption above the frame instead,
+// and the frame's top line then crosses that row.
+class CaptionOnFrameGroupBox : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    constexpr int CaptionLeft = 8;
+    const QFontMetrics metrics = fontMetrics();
+    const QRect caption(CaptionLeft, 0, metrics.horizontalAdvance(title()), metrics.height());
+
+    // The frame is the etched line of that platform's group boxes, a dark
+    // line over a light one; styles that place the frame themselves would
+    // move it below the caption again.
+    QPainter painter(this);
+    painter.save();
+    painter.setClipRegion(QRegion(rect()).subtracted(caption));
+    qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1, 0);
+    painter.restore();
+    style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
+  }
+};
+
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, QRect geometry, const char* title) {
-  auto* group = new QGroupBox(QString::fromUtf8(title), parent);
+  auto* group = new CaptionOnFrameGroupBox(QString::fromUtf8(title), parent);
   group->setObjectName(name);
   group->setGeometry(geometry);
   return group;

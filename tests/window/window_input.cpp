@@ -2,6 +2,8 @@
 // the list's click notifications, and the row texts kept as bytes.
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -124,8 +126,8 @@ class WindowInput : public QObject {
         << QString::fromUtf8("aéb") << false << "ab" << QByteArray("ab");
     QTest::newRow("input method commit within the limit")
         << aiu + "a" << true << aiu + "a" << aiuBytes + "a";
-    QTest::newRow("input method commit past the limit refused whole")
-        << aiu + QString::fromUtf8("え") << true << QString() << QByteArray();
+    QTest::newRow("input method commit past the limit keeps what fits")
+        << aiu + QString::fromUtf8("え") << true << aiu << aiuBytes;
   }
   void passwordLimit() {
     QFETCH(QString, typed);
@@ -142,6 +144,49 @@ class WindowInput : public QObject {
     QCOMPARE(QByteArray::fromStdString(form_->PasswordText()), cp932);
     // Every character shows as "*", whatever the style would pick.
     QCOMPARE(password_->displayText(), QString(kept.size(), '*'));
+  }
+
+  // A paste keeps what fits, as a length-limited edit box does: the first
+  // characters up to 7 CP932 bytes, without the ones CP932 cannot hold.
+  void passwordPaste_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<bool>("selectAll");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+
+    const QString kanji = QString::fromUtf8("漢字漢字");
+    QTest::newRow("into the empty field, past the limit")
+        << QString() << 0 << false << "abcdefghi" << "abcdefg";
+    QTest::newRow("within the limit") << QString() << 0 << false << "abc" << "abc";
+    QTest::newRow("after text") << "abc" << 3 << false << "defghij" << "abcdefg";
+    QTest::newRow("between characters") << "ab" << 1 << false << "XYZWVUT" << "aXYZWVb";
+    QTest::newRow("full-width characters count two bytes")
+        << QString() << 0 << false << kanji << QString::fromUtf8("漢字漢");
+    QTest::newRow("characters CP932 cannot hold are dropped")
+        << QString() << 0 << false << QString::fromUtf8("a\U0001F600b한c") << "abc";
+    QTest::newRow("into a full field") << "abcdefg" << 7 << false << "x" << "abcdefg";
+    QTest::newRow("over a selection")
+        << "abcdefg" << 7 << true << "123456789" << "1234567";
+  }
+  void passwordPaste() {
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(bool, selectAll);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+
+    password_->setText(before);
+    password_->setCursorPosition(cursor);
+    if (selectAll) password_->selectAll();
+    QGuiApplication::clipboard()->setText(pasted);
+    QCOMPARE(QGuiApplication::clipboard()->text(), pasted);
+    QTest::keySequence(password_, QKeySequence::Paste);
+    QCOMPARE(password_->text(), kept);
+    // Once cleared, the field takes typing up to the limit as before.
+    password_->setText(QString());
+    TypeKeys(password_, "abcdefgh");
+    QCOMPARE(password_->text(), QString("abcdefg"));
   }
 
   // Styles choose their own password character; the field keeps "*" on each.

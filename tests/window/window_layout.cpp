@@ -285,6 +285,58 @@ class WindowLayout : public QObject {
     QVERIFY(form_->findChild<QWidget*>("LabelMsg02")->isEnabled());
   }
 
+  // Each caption sits on its frame's top line, as on the platform the window
+  // was designed for, so that the frame runs above the group's first label
+  // rather than through it.
+  void groupCaptionsSitOnTheFrame_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("firstLabel");
+    QTest::newRow("GroupBox1") << "GroupBox1" << "LabelMsg21";
+    QTest::newRow("GroupBox2") << "GroupBox2" << "LabelMsg09";
+    QTest::newRow("GroupBox3") << "GroupBox3" << "LabelMsg30";
+  }
+  void groupCaptionsSitOnTheFrame() {
+    QFETCH(QString, group);
+    QFETCH(QString, firstLabel);
+    auto* box = form_->findChild<QGroupBox*>(group);
+    auto* label = form_->findChild<QLabel*>(firstLabel);
+    QVERIFY(box != nullptr && label != nullptr);
+    QCOMPARE(label->parentWidget(), box);
+
+    // The group alone, without its labels.
+    QImage image(box->size(), QImage::Format_RGB32);
+    image.fill(box->palette().color(QPalette::Window));
+    box->render(&image, {}, {}, QWidget::DrawWindowBackground);
+    const QRgb background = image.pixel(box->width() / 2, box->height() / 2);
+
+    // The frame's top line, right of the caption.
+    int frameTop = -1;
+    for (int y = 0; y < image.height() && frameTop < 0; ++y)
+      if (image.pixel(box->width() - 10, y) != background) frameTop = y;
+    QVERIFY(frameTop >= 0);
+
+    // The caption's rows: the line is left out beneath the caption, so
+    // whatever is drawn there is text.
+    const int captionEnd = 8 + box->fontMetrics().horizontalAdvance(box->title());
+    int captionTop = -1;
+    int captionBottom = -1;
+    for (int y = 0; y < image.height() / 2; ++y) {
+      for (int x = 8; x < captionEnd; ++x) {
+        if (image.pixel(x, y) == background) continue;
+        if (captionTop < 0) captionTop = y;
+        captionBottom = y;
+      }
+    }
+    QVERIFY(captionTop >= 0);
+    QVERIFY2(captionTop < frameTop && frameTop < captionBottom,
+             qPrintable(QString("caption rows %1-%2, frame line at %3")
+                            .arg(captionTop)
+                            .arg(captionBottom)
+                            .arg(frameTop)));
+    // The etched line is two pixels high; the first label starts below it.
+    QVERIFY2(frameTop + 2 <= label->y(), qPrintable(QString("frame line at %1").arg(frameTop)));
+  }
+
   void pictures_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
