@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,17 @@ std::vector<std::pair<std::string, unsigned>> OtherEntries(const std::string& fo
     entries.emplace_back(name, info.st_mode & 07777);
   }
   return entries;
+}
+
+// ".txtcip-", 32 lowercase hexadecimal digits, ".tmp".
+bool IsTemporaryName(const std::string& name) {
+  const std::string head = ".txtcip-";
+  const std::string tail = ".tmp";
+  if (name.size() != head.size() + 32 + tail.size() || name.rfind(head, 0) != 0 ||
+      name.substr(name.size() - tail.size()) != tail)
+    return false;
+  const std::string digits = name.substr(head.size(), 32);
+  return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 unsigned ModeOf(const std::string& path) {
@@ -74,8 +84,7 @@ TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_TRUE(during.empty());
   } else {
     ASSERT_EQ(during.size(), 1u);
-    EXPECT_TRUE(std::regex_match(during[0].first, std::regex(R"(\.txtcip-[0-9a-f]{32}\.tmp)")))
-        << during[0].first;
+    EXPECT_TRUE(IsTemporaryName(during[0].first)) << during[0].first;
     EXPECT_EQ(during[0].second, 0600u);
   }
   ASSERT_TRUE(out->Commit());
