@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
   QApplication application(qtArgc, qtArgv);
   QCoreApplication::setApplicationName(QString::fromUtf8(
       Messages::AppTitle.data(), static_cast<qsizetype>(Messages::AppTitle.size())));
+  // Lets the desktop match the window to the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TXTCIP_APP_ID));
   SharedState state;
   PosixFileServices files;
   TForm1 form(state, files);

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the program's two pictures and writes them as 16-colour BMP files.
+"""Draws the program's pictures: two 16-colour BMP files for the window and
+the program's icon at the sizes a desktop asks for, as PNG files.
 
     txtcip_icon.bmp   32 x 32, the window icon: a text page under a padlock.
     exit_button.bmp   40 x 20, the exit button: two 20 x 20 images side by
                       side, a white figure running out through a door on
                       green (normal look), then the same in grey (disabled).
+    txtcip_icon_N.png N x N for N in 16, 32, 48, 64, 128 and 256, the icon of
+                      the menu entry: the window icon's design, each size
+                      drawn at its own resolution rather than enlarged.
 
-The pictures are kept here as character grids, so that changing one is a
-matter of editing a few rows and running the script again:
+The pictures are kept here as character grids or as a few shapes, so that
+changing one is a matter of editing a few rows and running the script again:
 
     python3 src/resources/draw_pictures.py
 
@@ -72,6 +76,34 @@ EXIT_SIGN = [
     "....................",
 ]
 
+# The icon at 16 x 16, where the shapes below would blur into each other, is
+# drawn by hand from the same design: the page with its folded corner, fewer
+# lines of text, and the padlock over the page's lower right corner. "." is
+# the teal tile.
+ICON_16 = [
+    "................",
+    ".kkkkkkkkk......",
+    ".kwwwwwwwsk.....",
+    ".kwnnnnnwssk....",
+    ".kwwwwwwwkkkk...",
+    ".kwnnnnnnnnwk...",
+    ".kwwwwwwwdddk...",
+    ".kwnnnnwdwwwd...",
+    ".kwwwwwwdwwwd...",
+    ".kwnnnwkkkkkkk..",
+    ".kwwwwwkyyyyyk..",
+    ".kwnnnwkyykyyk..",
+    ".kwwwwwkyykyyk..",
+    ".kwnnwwkoooook..",
+    ".kkkkkkkkkkkkk..",
+    "................",
+]
+
+# The lines of text on the page, as (row, last column) on the 32 x 32 grid;
+# they start at column 5 and grow shorter towards the lock.
+TEXT_LINES = [(5, 16), (8, 21), (10, 22), (12, 18), (14, 16), (16, 14), (18, 13),
+              (20, 12), (22, 12), (24, 12), (26, 10)]
+
 # The window icon is drawn from shapes rather than a grid: a page of text with
 # a folded corner, locked by a yellow padlock, on a teal tile.
 def draw_icon():
@@ -97,8 +129,7 @@ def draw_icon():
             put(x, 2 + i, COLOURS["s"])
     fill(20, 6, 24, 6, black)
     # Lines of text, shorter towards the lock.
-    for y, right in [(5, 16), (8, 21), (10, 22), (12, 18), (14, 16), (16, 14), (18, 13),
-                     (20, 12), (22, 12), (24, 12), (26, 10)]:
+    for y, right in TEXT_LINES:
         fill(5, y, right, y, navy)
     # The padlock: a grey shackle over a yellow body with a keyhole.
     fill(18, 13, 24, 14, grey)
@@ -110,6 +141,125 @@ def draw_icon():
     fill(20, 23, 22, 24, black)
     fill(21, 25, 21, 26, black)
     return image
+
+
+# Each pixel of a large icon is the average of SAMPLES x SAMPLES samples, so
+# that the slanted fold and the round shackle and keyhole come out smooth.
+SAMPLES = 4
+
+
+class Canvas:
+    """A square picture of `size` pixels held as palette indices, SAMPLES x
+    SAMPLES of them a pixel. Positions are in samples; `unit` turns a position
+    on the 32 x 32 grid into samples, on the nearest whole pixel, so that
+    straight edges stay sharp at every size."""
+
+    def __init__(self, size, ground):
+        self.size = size
+        self.extent = size * SAMPLES
+        self.samples = [[ground] * self.extent for _ in range(self.extent)]
+
+    def unit(self, position):
+        return round(position * self.size / 32) * SAMPLES
+
+    def box(self, left, top, right, bottom, colour):
+        """Fills the samples from left to right and top to bottom, ends excluded."""
+        for y in range(top, bottom):
+            self.samples[y][left:right] = [colour] * (right - left)
+
+    def shape(self, left, top, right, bottom, inside, colour):
+        """Fills the samples of that box whose centre `inside(x, y)` accepts."""
+        for y in range(top, bottom):
+            row = self.samples[y]
+            for x in range(left, right):
+                if inside(x + 0.5, y + 0.5):
+                    row[x] = colour
+
+    def pixels(self):
+        """The picture as rows of RGB colours, each the average of its samples."""
+        area = SAMPLES * SAMPLES
+        out = []
+        for top in range(0, self.extent, SAMPLES):
+            block_rows = self.samples[top:top + SAMPLES]
+            row = []
+            for left in range(0, self.extent, SAMPLES):
+                red = green = blue = 0
+                for block_row in block_rows:
+                    for index in block_row[left:left + SAMPLES]:
+                        r, g, b = PALETTE[index]
+                        red, green, blue = red + r, green + g, blue + b
+                row.append(((red + area // 2) // area, (green + area // 2) // area,
+                            (blue + area // 2) // area))
+            out.append(row)
+        return out
+
+
+def draw_large_icon(size):
+    """The window icon's shapes drawn at `size` pixels (48 and more): outlines
+    grow slowly with the size rather than in proportion, the fold is a true
+    diagonal, the shackle an arc and the keyhole round."""
+    black, white, navy, grey, yellow, olive, silver, teal = (COLOURS[c] for c in "kwndyost")
+    canvas = Canvas(size, teal)
+    unit = canvas.unit
+    line = max(1, round(size / 40)) * SAMPLES
+
+    # The page with its outline.
+    left, top, right, bottom = unit(3), unit(2), unit(25), unit(30)
+    canvas.box(left, top, right, bottom, black)
+    canvas.box(left + line, top + line, right - line, bottom - line, white)
+    # The folded corner: the tile shows above the fold's diagonal, the back of
+    # the paper below it, and the diagonal and the fold's lower edge are drawn.
+    fold_left, fold_bottom = unit(20), unit(7)
+    fold_top = top
+
+    def above_diagonal(x, y):
+        return x - fold_left > y - fold_top
+
+    def on_diagonal(x, y):
+        return abs((x - fold_left) - (y - fold_top)) < line / 2 * 2 ** 0.5
+
+    canvas.shape(fold_left, fold_top, right, fold_bottom, above_diagonal, teal)
+    canvas.shape(fold_left, fold_top, right, fold_bottom,
+                 lambda x, y: not above_diagonal(x, y), silver)
+    canvas.shape(fold_left, fold_top, right, fold_bottom, on_diagonal, black)
+    canvas.box(fold_left, fold_bottom - line, right, fold_bottom, black)
+
+    # The lines of text, a little thinner than their grid rows.
+    thickness = max(1, round(size / 32 * 0.75)) * SAMPLES
+    for y, last in TEXT_LINES:
+        canvas.box(unit(5), unit(y), unit(last + 1), unit(y) + thickness, navy)
+
+    # The shackle: two legs joined by a half ring above them.
+    outer_left, outer_right = unit(17), unit(26)
+    leg = unit(19) - unit(17)
+    centre_x = (outer_left + outer_right) / 2
+    outer = (outer_right - outer_left) / 2
+    inner = outer - leg
+    centre_y = unit(13) + outer
+
+    def on_ring(x, y):
+        distance = ((x - centre_x) ** 2 + (y - centre_y) ** 2) ** 0.5
+        return y < centre_y and inner <= distance < outer
+
+    canvas.shape(outer_left, unit(13), outer_right, round(centre_y), on_ring, grey)
+    legs_top, body_top = round(centre_y), unit(20)
+    canvas.box(outer_left, legs_top, outer_left + leg, body_top, grey)
+    canvas.box(outer_right - leg, legs_top, outer_right, body_top, grey)
+
+    # The body of the lock with its shaded lower edge and a keyhole.
+    body_left, body_right, body_bottom = unit(15), unit(28), unit(30)
+    canvas.box(body_left, body_top, body_right, body_bottom, black)
+    canvas.box(body_left + line, body_top + line, body_right - line, body_bottom - line, yellow)
+    shade = unit(29) - unit(28)
+    canvas.box(body_left + line, body_bottom - line - shade, body_right - line, body_bottom - line,
+               olive)
+    hole_x, hole_y = (unit(20) + unit(23)) / 2, unit(24)
+    hole = (unit(23) - unit(20)) / 2
+    canvas.shape(unit(20), unit(22), unit(23), unit(26),
+                 lambda x, y: (x - hole_x) ** 2 + (y - hole_y) ** 2 < hole * hole, black)
+    slot = max(1, (unit(22) - unit(21)) // SAMPLES) * SAMPLES
+    canvas.box(round(hole_x - slot / 2), hole_y, round(hole_x + slot / 2), unit(27), black)
+    return canvas.pixels()
 
 
 def parse(grid, ground):
@@ -158,15 +308,20 @@ def bmp_4bit(image):
     return header + info + palette + bytes(pixels)
 
 
-def png_preview(image, scale):
-    """An enlarged RGB PNG of `image`, for looking at it."""
+def colours(image):
+    """A picture of palette indices as rows of RGB colours."""
+    return [[PALETTE[index] for index in row] for row in image]
+
+
+def png(pixels, scale=1):
+    """An RGB PNG of rows of RGB colours, each pixel `scale` x `scale` times."""
     rows = []
-    for row in image:
+    for row in pixels:
         line = bytearray(b"\0")  # filter type: none
-        for index in row:
-            line += bytes(PALETTE[index]) * scale
+        for colour in row:
+            line += bytes(colour) * scale
         rows += [bytes(line)] * scale
-    height, width = len(image) * scale, len(image[0]) * scale
+    height, width = len(pixels) * scale, len(pixels[0]) * scale
 
     def chunk(kind, data):
         body = kind + data
@@ -194,6 +349,11 @@ def main():
     exit_button = side_by_side(normal, disabled_look(normal, silver, white, grey))
     icon = draw_icon()
     check("icon", icon, 32, 32)
+    icon_16 = parse(ICON_16, COLOURS["t"])
+    check("16 x 16 icon", icon_16, 16, 16)
+    icons = {16: colours(icon_16), 32: colours(icon)}
+    for size in (48, 64, 128, 256):
+        icons[size] = draw_large_icon(size)
 
     here = os.path.dirname(os.path.abspath(__file__))
     pictures = {"txtcip_icon": icon, "exit_button": exit_button}
@@ -202,7 +362,10 @@ def main():
             out.write(bmp_4bit(image))
         if args.preview:
             with open(os.path.join(args.preview, name + ".png"), "wb") as out:
-                out.write(png_preview(image, 8))
+                out.write(png(colours(image), 8))
+    for size, pixels in icons.items():
+        with open(os.path.join(here, f"txtcip_icon_{size}.png"), "wb") as out:
+            out.write(png(pixels))
 
 
 if __name__ == "__main__":
