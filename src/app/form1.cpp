@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "app/messages.h"
+#include "app/password_limit.h"
 #include "app/start_up.h"
 #include "cipher/encryption_run.h"
 #include "cipher/restoration_run.h"
@@ -62,7 +63,7 @@ class Cp932LimitValidator : public QValidator {
   using QValidator::QValidator;
 
   State validate(QString& input, int& position) const override {
-    if (Fits(input)) {
+    if (FitsPasswordField(input.toStdString())) {
       accepted_ = input;
       return Acceptable;
     }
@@ -80,19 +81,9 @@ class Cp932LimitValidator : public QValidator {
     const QString before = input.left(prefix);
     const QString after = input.right(suffix);
     const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-    if (!Fits(before + after)) return Invalid;
-
-    QString kept;
-    for (qsizetype i = 0; i < inserted.size(); ++i) {
-      // A character outside the basic plane comes as two halves, which only
-      // count together.
-      const qsizetype length = inserted[i].isHighSurrogate() && i + 1 < inserted.size() ? 2 : 1;
-      const QString character = inserted.mid(i, length);
-      i += length - 1;
-      if (!HostToCp932(character.toStdString())) continue;
-      if (!Fits(before + kept + character + after)) break;
-      kept += character;
-    }
+    if (!FitsPasswordField((before + after).toStdString())) return Invalid;
+    const QString kept = QString::fromStdString(FittingInsertion(
+        before.toStdString(), inserted.toStdString(), after.toStdString()));
     input = before + kept + after;
     position = static_cast<int>(before.size() + kept.size());
     accepted_ = input;
@@ -100,11 +91,6 @@ class Cp932LimitValidator : public QValidator {
   }
 
  private:
-  static bool Fits(const QString& text) {
-    const std::optional<std::string> bytes = HostToCp932(text.toStdString());
-    return bytes && bytes->size() <= static_cast<std::size_t>(PasswordLength);
-  }
-
   // The field's text as this validator last let it stand.
   mutable QString accepted_;
 };

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures: two 16-colour BMP files for the window and
-the program's icon at the sizes a desktop asks for, as PNG files.
+"""Draws the program's pictures: two 16-colour BMP files for the window, the
+Windows program's icon, and the icon at the sizes a desktop asks for, as PNG
+files.
 
     txtcip_icon.bmp   32 x 32, the window icon: a text page under a padlock.
     exit_button.bmp   40 x 20, the exit button: two 20 x 20 images side by
                       side, a white figure running out through a door on
                       green (normal look), then the same in grey (disabled).
+    txtcip_icon.ico   the Windows program's icon: the 32 x 32 window icon and
+                      the 16 x 16 drawing, both in 16 colours.
     txtcip_icon_N.png N x N for N in 16, 32, 48, 64, 128 and 256, the icon of
                       the menu entry: the window icon's design, each size
                       drawn at its own resolution rather than enlarged.
@@ -287,12 +290,13 @@ def side_by_side(left, right):
     return [a + b for a, b in zip(left, right)]
 
 
-def bmp_4bit(image):
-    """A Windows BMP with a 16-entry palette and 4 bits a pixel."""
-    height, width = len(image), len(image[0])
+def packed_4bit(image):
+    """The pixels of a 16-colour DIB: 4 bits a pixel, rows bottom-up, each
+    padded to a multiple of 4 bytes."""
+    width = len(image[0])
     row_bytes = ((width * 4 + 31) // 32) * 4
     pixels = bytearray()
-    for row in reversed(image):  # BMP rows run bottom-up
+    for row in reversed(image):
         packed = bytearray()
         for x in range(0, width, 2):
             high = row[x]
@@ -300,12 +304,43 @@ def bmp_4bit(image):
             packed.append(high << 4 | low)
         packed.extend(b"\0" * (row_bytes - len(packed)))
         pixels += packed
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    return bytes(pixels)
+
+
+def dib_palette():
+    return b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+
+
+def bmp_4bit(image):
+    """A Windows BMP with a 16-entry palette and 4 bits a pixel."""
+    height, width = len(image), len(image[0])
+    pixels = packed_4bit(image)
+    palette = dib_palette()
     offset = 14 + 40 + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(pixels),
                        2835, 2835, 16, 16)
-    return header + info + palette + bytes(pixels)
+    return header + info + palette + pixels
+
+
+def ico_4bit(images):
+    """A Windows icon holding each picture as a 16-colour image. An icon
+    image is a DIB of twice its height: the colours, then a one-bit mask,
+    all clear here, since every pixel of the pictures is opaque."""
+    entries = b""
+    bodies = b""
+    offset = 6 + 16 * len(images)
+    for image in images:
+        height, width = len(image), len(image[0])
+        mask_row = ((width + 31) // 32) * 4
+        pixels = packed_4bit(image) + b"\0" * (mask_row * height)
+        info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 4, 0, len(pixels),
+                           0, 0, 16, 0)
+        body = info + dib_palette() + pixels
+        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 16, 0, 1, 4,
+                               len(body), offset + len(bodies))
+        bodies += body
+    return struct.pack("<HHH", 0, 1, len(images)) + entries + bodies
 
 
 def colours(image):
@@ -366,6 +401,10 @@ def main():
     for size, pixels in icons.items():
         with open(os.path.join(here, f"txtcip_icon_{size}.png"), "wb") as out:
             out.write(png(pixels))
+    # The Windows program's icon: the window icon, and the 16-pixel drawing
+    # for the title bar and the task bar.
+    with open(os.path.join(here, "txtcip_icon.ico"), "wb") as out:
+        out.write(ico_4bit([icon, icon_16]))
 
 
 if __name__ == "__main__":

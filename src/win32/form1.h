@@ -1,0 +1,121 @@
+#pragma once
+
+// TForm1 on plain Win32 is the program's one window on Windows: the tool bar,
+// the password field, the file list, the folder field and the instruction
+// texts, with the same places, texts and colours as the Qt window. It holds
+// no logic of its own; every event and helper is a thin call into the core
+// with the shared state, the window itself and the file services.
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "app/shared_state.h"
+#include "app/window_operations.h"
+#include "platform/file_services.h"
+
+class TForm1 : public WindowOperations {
+ public:
+  // Builds the window, hidden, and runs its creation event, FormCreate, so
+  // that the scan's messages appear before the window does. Both references
+  // must outlive the window.
+  TForm1(SharedState& state, FileServices& files);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // The top-level window, shown by the caller.
+  HWND Handle() const { return Form1; }
+  // A control by its given name ("ListBox1", "LabelMsg21", ...), the window
+  // itself by "Form1"; null for any other name.
+  HWND Control(std::string_view name) const;
+  // Runs the message loop until the window is closed; the keyboard moves
+  // between the three fields with Tab.
+  static int RunMessageLoop(HWND window);
+
+  void FormCreate();
+  void InitForm();
+  void GetDirectory();
+  void CheckMakeSubDir();
+  void InitTxtArray();
+  void InitCipArray();
+  void TxtCheck();
+  void CipCheck();
+  void IconOff();
+  void SpButtonExitClick();
+  void SpButtonAllSelectClick();
+  void SpButtonAllClearClick();
+  void ListBox1Click();
+  void SpButtonCipherClick();
+  void InitDFArray();
+  void SpButtonRestorClick();
+
+  std::string RowText(int row) override;
+  void SetRowText(int row, const std::string& text) override;
+  int CurrentRow() override;
+  void SetFolderText(const std::string& text) override;
+  std::string PasswordText() override;
+  void EnableRunButton(RunButton button, bool enabled) override;
+  void EnableControl(WindowControl control) override;
+  void ShowMessage(const std::string& text) override;
+  ConfirmAnswer Confirm(const std::string& text) override;
+  void ShowError(const std::string& text) override;
+  void Close() override;
+
+ private:
+  static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void BuildControls();
+  void AddTooltip(HWND control, const wchar_t* hint);
+
+  SharedState& state_;
+  FileServices& files_;
+  // The rows' exact bytes; the list shows their UTF-8 reading.
+  std::array<std::string, FileLimit> rows_;
+  HFONT font_ = nullptr;
+  HFONT boldFont_ = nullptr;
+  HFONT underlinedFont_ = nullptr;
+  HBITMAP exitPicture_ = nullptr;
+  HWND tooltips_ = nullptr;
+  // The control that had the focus when the window was last deactivated.
+  HWND focused_ = nullptr;
+
+  HWND Form1 = nullptr;
+  HWND PanelBar = nullptr;
+  HWND Panel1 = nullptr;
+  HWND Panel2 = nullptr;
+  HWND Panel3 = nullptr;
+  HWND PanelExit = nullptr;
+  HWND SpButtonExit = nullptr;
+  HWND SpButtonAllSelect = nullptr;
+  HWND SpButtonAllClear = nullptr;
+  HWND SpButtonCipher = nullptr;
+  HWND SpButtonRestor = nullptr;
+  HWND GroupBox1 = nullptr;
+  HWND GroupBox2 = nullptr;
+  HWND GroupBox3 = nullptr;
+  HWND ListBox1 = nullptr;
+  HWND EditPassword = nullptr;
+  HWND Edit1 = nullptr;
+  HWND LabelMsg01 = nullptr;
+  HWND LabelMsg02 = nullptr;
+  HWND LabelMsg03 = nullptr;
+  HWND LabelMsg04 = nullptr;
+  HWND LabelMsg07 = nullptr;
+  HWND LabelMsg08 = nullptr;
+  HWND LabelMsg09 = nullptr;
+  HWND LabelMsg10 = nullptr;
+  HWND LabelMsg12 = nullptr;
+  HWND LabelMsg21 = nullptr;
+  HWND LabelMsg22 = nullptr;
+  HWND LabelMsg23 = nullptr;
+  HWND LabelMsg24 = nullptr;
+  HWND LabelMsg25 = nullptr;
+  HWND LabelMsg27 = nullptr;
+  HWND LabelMsg26 = nullptr;
+  HWND LabelMsg32 = nullptr;
+  HWND LabelMsg30 = nullptr;
+  HWND LabelMsg11 = nullptr;
+};

@@ -1,0 +1,18 @@
+// The Windows program: one window over the shared state and the Win32 file
+// services, run until the window closes. It takes no command line.
+
+#include <windows.h>
+
+#include "app/shared_state.h"
+#include "platform/host_file_services.h"
+#include "win32/form1.h"
+
+int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
+                   int showCommand) {
+  SharedState state;
+  HostFileServices files;
+  TForm1 form(state, files);
+  ShowWindow(form.Handle(), showCommand);
+  UpdateWindow(form.Handle());
+  return TForm1::RunMessageLoop(form.Handle());
+}
