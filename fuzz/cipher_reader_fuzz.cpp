@@ -21,6 +21,7 @@
 
 #include "cipher/cipher_file.h"
 #include "cipher/restoration_run.h"
+#include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
 #include "platform/posix_file_services.h"

@@ -20,10 +20,11 @@
 #include "platform/text_encoding.h"
 
 // A cipher file is outside input, so its stored extension may be made to
-// reach out of DestDir or to name something the host cannot create. Only an
-// extension that keeps the name a plain file name inside DestDir is used;
-// anything else about it, letter case or a type the scan would not list, is
-// the user's business.
+// reach out of DestDir or to name something the host cannot create, or
+// would create under another name. Only an extension that keeps the name a
+// plain file name inside DestDir, kept as it is, is used; anything else
+// about it, letter case or a type the scan would not list, is the user's
+// business.
 std::optional<std::string> RestoredName(const std::string& cipherPath,
                                         std::string_view storedExtension) {
   // The system calls cut a path at a NUL, and a control byte in a name (DEL
@@ -33,14 +34,14 @@ std::optional<std::string> RestoredName(const std::string& cipherPath,
   for (char c : storedExtension)
     if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) == 127)
       return std::nullopt;
-  // The separators are looked for after the conversion: on Windows a CP932
-  // trail byte can be a "\" that is no separator at all.
+  // The name is judged after the conversion: a CP932 trail byte can be a
+  // "\" that is no separator at all ("ソ" is 83 5C).
   const std::optional<std::string> extension = Cp932ToHost(storedExtension);
-  if (!extension || HoldsPathSeparator(*extension)) return std::nullopt;
-  std::string name = ReplaceExtension(FileNamePart(cipherPath), *extension);
+  if (!extension) return std::nullopt;
   // A cipher file named ".CIP" takes the whole name from its header, which
   // must not make it DestDir itself or the folder above.
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::string name = ReplaceExtension(FileNamePart(cipherPath), *extension);
+  if (!HostKeepsName(name)) return std::nullopt;
   return name;
 }
 

@@ -35,7 +35,7 @@ std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
   std::map<std::string, std::size_t> firstIndex;
   std::vector<NameClash> groups;
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    auto [it, inserted] = firstIndex.try_emplace(AsciiUpper(outputs[i]), groups.size());
+    auto [it, inserted] = firstIndex.try_emplace(NameKey(outputs[i]), groups.size());
     if (inserted) groups.push_back(NameClash{{}, outputs[i]});
     groups[it->second].names.push_back(names[i]);
   }

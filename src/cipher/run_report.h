@@ -25,10 +25,9 @@ std::string ClashReport(const std::vector<NameClash>& clashes);
 
 // Groups the marked rows' output names: every output name given by more than
 // one row becomes a clash, in the order of its first row. `names` and
-// `outputs` are parallel (row order). Outputs that differ only in the letter
-// case of ASCII letters clash too: a folder that does not tell case apart (a
-// memory stick, a Windows share) would keep only one of them. The clash is
-// named by its first row's output.
+// `outputs` are parallel (row order). Outputs of one NameKey clash too,
+// since the folder would keep only one of them. The clash is named by its
+// first row's output.
 std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
                                    const std::vector<std::string>& outputs);
 

@@ -3,8 +3,6 @@
 // The file services on a POSIX system: the only code that calls the operating
 // system for files. Times are converted through local time.
 
-#include <ctime>
-
 #include "platform/file_services.h"
 
 class PosixFileServices : public FileServices {
@@ -33,10 +31,3 @@ class PosixFileServices : public FileServices {
  private:
   bool unnamedTemporaries_;
 };
-
-// The MS-DOS packing of a broken-down local time: nullopt before 1980 or
-// after 2107. Seconds are halved, rounding down.
-std::optional<std::int32_t> PackDosDateTime(const std::tm& local);
-// nullopt for an invalid packed value (month 0 or above 12, day 0 or past the
-// month's end, hour above 23, minute above 59, seconds field above 29).
-std::optional<std::tm> UnpackDosDateTime(std::int32_t packed);

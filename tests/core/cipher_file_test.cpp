@@ -17,12 +17,12 @@ namespace {
 
 // File services whose reads deliver at most `chunk` bytes at a time, so that
 // every position in a small file falls at the end of some read.
-class ChunkedFileServices : public PosixFileServices {
+class ChunkedFileServices : public HostFileServices {
  public:
   explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    std::unique_ptr<InputFile> real = PosixFileServices::OpenRead(path);
+    std::unique_ptr<InputFile> real = HostFileServices::OpenRead(path);
     if (real == nullptr) return nullptr;
     return std::make_unique<ChunkedInput>(std::move(real), chunk_);
   }
@@ -54,7 +54,7 @@ std::string Scrambled(std::string_view text) {
 class CipherFileTest : public ::testing::Test {
  protected:
   TempFolder folder;
-  PosixFileServices files;
+  HostFileServices files;
   const std::string source = folder / "source.txt";
   const std::string cipher = folder / "source.CIP";
   const std::string restored = folder / "restored.txt";
@@ -379,7 +379,7 @@ class CipherFailureTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  PosixFileServices files;
+  HostFileServices files;
   const std::string source = folder / "in.txt";
   const std::string cipher = folder / "in.CIP";
   const std::string earlier = folder / "out";

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "cipher/cipher_file.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
@@ -65,7 +65,7 @@ std::string ExpectedCipher(std::string_view extension, std::int32_t date, std::s
 }
 
 std::int32_t DosTime(const std::string& path) {
-  PosixFileServices files;
+  HostFileServices files;
   std::optional<std::int32_t> date = files.LastWriteTime(path);
   EXPECT_TRUE(date.has_value()) << path;
   return date.value_or(-1);
@@ -81,7 +81,7 @@ TEST(EncryptionRun, WritesOnlyTheMarkedRowsAndReplacesOnTheNextRun) {
   const std::string c = place.AddSource("c.txt", "third", true);
   for (const std::string& source : {a, b, c}) SetModifiedTime(source, SourceTime);
   const auto rowsBefore = place.window.rows;
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -117,7 +117,7 @@ TEST(EncryptionRun, CipherFileCarriesTheSourceTime) {
                                  place.AddSource("b.txt", "", true)};
   SetModifiedTime(sources[0], SourceTime);
   SetModifiedTime(sources[1], SourceTime + 86400 * 200 + 7);
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -133,7 +133,7 @@ TEST(EncryptionRun, CipherFileCarriesTheSourceTime) {
 TEST(EncryptionRun, EmptySourceGivesTheTwoHeaderLines) {
   Workplace place;
   const std::string source = place.AddSource("empty.txt", "", true);
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -154,7 +154,7 @@ TEST(EncryptionRun, OutputNameAndStoredExtension) {
   };
   Workplace place;
   for (const Case& c : cases) place.AddSource(c.source, "x", true);
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -182,7 +182,7 @@ TEST(EncryptionRun, CancelWritesNothing) {
   Workplace place;
   place.AddSource("memo.txt", "abc", true);
   place.window.answers.push_back(ConfirmAnswer::Cancel);
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -258,7 +258,7 @@ TEST(EncryptionRun, ClashWritesNothingAndAsksNothing) {
   place.AddSource("a.c", "two", true);
   place.AddSource("b.txt", "three", true);
   WriteBytes(place.Dest("a.CIP"), "earlier");
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 
@@ -276,7 +276,7 @@ TEST(EncryptionRun, OutputLinkIsReplacedNotFollowed) {
   const std::string target = place.temp / "elsewhere.txt";
   WriteBytes(target, "keep me");
   std::filesystem::create_symlink(target, place.Dest("memo.CIP"));
-  PosixFileServices files;
+  HostFileServices files;
 
   EncryptionRun(place.state, place.window, files);
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 
@@ -18,7 +18,7 @@ const std::string LimitText = "読込み限度20を超えました。以降は�
 // A base folder with Txt and Cip, and the state the scans read.
 struct ScanFixture {
   TempFolder base;
-  PosixFileServices files;
+  HostFileServices files;
   FakeWindow window;
   SharedState state;
 

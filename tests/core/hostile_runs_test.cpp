@@ -249,7 +249,7 @@ TEST(HostileRuns, PipeNamedLikeASourceIsNotOpened) {
     GTEST_SKIP() << "the kernel does not tell where the writer waits";
   }
 
-  PosixFileServices files;
+  HostFileServices files;
   EncryptionRun(place.state, place.window, files);
   EXPECT_EQ(place.window.Messages(),
             std::vector<std::string>{EncryptFailed + "\npipe.txt：読み込めません"});
@@ -269,12 +269,12 @@ TEST(HostileRuns, PipeNamedLikeASourceIsNotOpened) {
 
 // File services whose outputs, after a few writes, tell the parent through a
 // pipe and then wait to be killed.
-class StallingFileServices : public PosixFileServices {
+class StallingFileServices : public HostFileServices {
  public:
   explicit StallingFileServices(int signal) : signal_(signal) {}
 
   CreatedFile CreateTemporary(const std::string& folder) override {
-    CreatedFile created = PosixFileServices::CreateTemporary(folder);
+    CreatedFile created = HostFileServices::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
     return created;

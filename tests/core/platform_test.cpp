@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_date_time.h"
 #include "platform/file_names.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 #include "platform/text_encoding.h"
 #include "support/temp_folder.h"
 
@@ -112,11 +113,11 @@ TEST(DosDateTime, PacksAndUnpacks) {
   EXPECT_TRUE(UnpackDosDateTime((44 << 25) | (2 << 21) | (29 << 16)));
 }
 
-TEST(PosixFileServices, ListsEveryEntryCaseInsensitively) {
+TEST(HostFileServices, ListsEveryEntryCaseInsensitively) {
   TempFolder temp;
   for (const char* name : {"b.txt", "A.txt", "c.TXT", ".hidden", "B.txt"})
     WriteBytes(temp / name, "x");
-  PosixFileServices files;
+  HostFileServices files;
   ASSERT_TRUE(files.MakeFolder(temp / "a-folder"));
   EXPECT_TRUE(files.MakeFolder(temp / "a-folder")) << "an existing folder is fine";
   EXPECT_FALSE(files.MakeFolder(temp / "b.txt")) << "a file of that name is not a folder";
@@ -127,9 +128,9 @@ TEST(PosixFileServices, ListsEveryEntryCaseInsensitively) {
   EXPECT_FALSE(files.ListFolder(temp / "missing"));
 }
 
-TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
+TEST(HostFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
   TempFolder temp;
-  PosixFileServices files;
+  HostFileServices files;
   WriteBytes(temp / "outside", "keep");
   ASSERT_EQ(symlink((temp / "outside").c_str(), (temp / "link").c_str()), 0);
 
@@ -158,9 +159,9 @@ TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
 
 // A pipe or a device named like a text file must neither block a run nor
 // feed it without end; a folder cannot be read either.
-TEST(PosixFileServices, OpensOnlyRegularFilesForReading) {
+TEST(HostFileServices, OpensOnlyRegularFilesForReading) {
   TempFolder temp;
-  PosixFileServices files;
+  HostFileServices files;
   ASSERT_EQ(mkfifo((temp / "pipe.txt").c_str(), 0600), 0);
   ASSERT_EQ(symlink("/dev/zero", (temp / "zero.txt").c_str()), 0);
   ASSERT_TRUE(files.MakeFolder(temp / "folder.txt"));
@@ -181,9 +182,9 @@ TEST(PosixFileServices, OpensOnlyRegularFilesForReading) {
   EXPECT_FALSE(files.Exists(temp / "missing"));
 }
 
-TEST(PosixFileServices, ReadsAndSetsTimesInDosResolution) {
+TEST(HostFileServices, ReadsAndSetsTimesInDosResolution) {
   TempFolder temp;
-  PosixFileServices files;
+  HostFileServices files;
   WriteBytes(temp / "a", "");
   std::optional<std::int32_t> now = files.LastWriteTime(temp / "a");
   ASSERT_TRUE(now);

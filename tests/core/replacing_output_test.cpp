@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingOutputTest, ::testing::Values(tru
                          [](const auto& param) { return param.param ? "Unnamed" : "Named"; });
 
 TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
-  PosixFileServices files(unnamed);
+  HostFileServices files(unnamed);
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new ", 4));
@@ -94,7 +94,7 @@ TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
 }
 
 TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
-  PosixFileServices files(unnamed);
+  HostFileServices files(unnamed);
   {
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
@@ -105,7 +105,7 @@ TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
 }
 
 TEST_P(ReplacingOutputTest, MovedOutputKeepsItsFile) {
-  PosixFileServices files(unnamed);
+  HostFileServices files(unnamed);
   std::optional<ReplacingOutput> first = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(first);
   ReplacingOutput second(std::move(*first));
@@ -188,7 +188,7 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PosixFileServices files(unnamed);
+    HostFileServices files(unnamed);
     const std::string path = folder / "sub/mode.txt";
     std::filesystem::remove(path);
     if (c.earlierMode >= 0) {
@@ -221,12 +221,12 @@ TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
 }
 
 TEST_P(ReplacingOutputTest, NoOutputWithoutAFolder) {
-  PosixFileServices files(unnamed);
+  HostFileServices files(unnamed);
   EXPECT_FALSE(ReplacingOutput::Begin(files, folder / "missing/out.txt"));
 }
 
 TEST_P(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
-  PosixFileServices files(unnamed);
+  HostFileServices files(unnamed);
   const std::string target = folder / "target";
   WriteBytes(target, "target");
   std::filesystem::remove(output);

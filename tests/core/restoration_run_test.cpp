@@ -16,7 +16,8 @@
 #include "app/messages.h"
 #include "cipher/cipher_file.h"
 #include "cipher/encryption_run.h"
-#include "platform/posix_file_services.h"
+#include "platform/dos_date_time.h"
+#include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
@@ -98,7 +99,7 @@ class RestoreFolder {
 
   void Run(FileServices& files) { RestorationRun(state, window, files); }
   void Run() {
-    PosixFileServices files;
+    HostFileServices files;
     Run(files);
   }
 
@@ -133,7 +134,7 @@ TEST(RestorationRun, GivesBackWhatTheEncryptionRunTook) {
   };
 
   RestoreFolder folder;
-  PosixFileServices files;
+  HostFileServices files;
   std::vector<std::int64_t> times;
   {
     // The encryption run writes its cipher files straight into Cip.

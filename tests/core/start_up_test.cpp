@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 // Real file services whose current folder is the test's own, so that no test
 // depends on where the test program was started.
-class FilesStartedIn : public PosixFileServices {
+class FilesStartedIn : public HostFileServices {
  public:
   explicit FilesStartedIn(std::optional<std::string> folder) : folder_(std::move(folder)) {}
   std::optional<std::string> CurrentFolder() override { return folder_; }

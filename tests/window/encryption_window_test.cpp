@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/form1.h"
 #include "cipher/cipher_file.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
+#include "qt/form1.h"
 #include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
@@ -67,7 +67,7 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
       QDir(folder.Path() + "/Dest").entryList(QDir::Files | QDir::Hidden | QDir::System);
   QCOMPARE(written, QStringList({"a.CIP", "c.CIP"}));
   // The typed password reached the header of each file.
-  PosixFileServices files;
+  HostFileServices files;
   for (const char* name : {"/Dest/a.CIP", "/Dest/c.CIP"}) {
     const std::optional<HeaderLines> header = ReadHeaderLines(files, folder.PathBytes() + name);
     QVERIFY(header.has_value());

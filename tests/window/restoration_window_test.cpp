@@ -16,13 +16,13 @@
 #include <memory>
 #include <string>
 
-#include "app/form1.h"
 #include "app/messages.h"
 #include "app/window_operations.h"
 #include "cipher/encryption_run.h"
 #include "filelist/folder_scan.h"
 #include "filelist/row_marks.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
+#include "qt/form1.h"
 #include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
@@ -103,7 +103,7 @@ void RestorationWindowTest::restoresTheClickedRows() {
     QVERIFY(written.open(QIODevice::ReadWrite));
     QVERIFY(written.setFileTime(source.written, QFileDevice::FileModificationTime));
   }
-  PosixFileServices files;
+  HostFileServices files;
   SharedState encryption;
   encryption.TxtDir = sourceFolder.PathBytes() + "/Txt";
   encryption.DestDir = sourceFolder.PathBytes() + "/Dest";

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "app/form1.h"
 #include "app/messages.h"
+#include "qt/form1.h"
 #include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "app/form1.h"
+#include "qt/form1.h"
 #include "support/start_folder.h"
 
 class WindowExit : public QObject {

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "app/form1.h"
+#include "qt/form1.h"
 #include "support/start_folder.h"
 
 namespace {

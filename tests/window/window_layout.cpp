@@ -14,7 +14,7 @@
 #include <QToolTip>
 #include <memory>
 
-#include "app/form1.h"
+#include "qt/form1.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 

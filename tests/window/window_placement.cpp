@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/form1.h"
+#include "qt/form1.h"
 #include "support/start_folder.h"
 
 namespace {

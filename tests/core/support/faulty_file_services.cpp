@@ -82,7 +82,7 @@ class FaultyOutput : public OutputFile {
 
 std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path) {
   if (unopenable.count(path) != 0) return nullptr;
-  std::unique_ptr<InputFile> real = PosixFileServices::OpenRead(path);
+  std::unique_ptr<InputFile> real = HostFileServices::OpenRead(path);
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
   if (real == nullptr || (limit == readFailsAfter.end() && !changes)) return real;
@@ -93,14 +93,14 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path)
 }
 
 CreatedFile FaultyFileServices::CreateNew(const std::string& path) {
-  CreatedFile created = PosixFileServices::CreateNew(path);
+  CreatedFile created = HostFileServices::CreateNew(path);
   if (created.file != nullptr)
     created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
   return created;
 }
 
 CreatedFile FaultyFileServices::CreateTemporary(const std::string& folder) {
-  CreatedFile created = PosixFileServices::CreateTemporary(folder);
+  CreatedFile created = HostFileServices::CreateTemporary(folder);
   if (created.file != nullptr)
     created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
   return created;
@@ -114,15 +114,15 @@ std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& 
     std::filesystem::remove(path);
     std::ofstream(path, std::ios::binary) << "not the run's";
   }
-  return PosixFileServices::NameIdentity(path);
+  return HostFileServices::NameIdentity(path);
 }
 
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {
   if (renameFails) return FileError::Other;
-  return PosixFileServices::Rename(from, to);
+  return HostFileServices::Rename(from, to);
 }
 
 std::optional<std::int32_t> FaultyFileServices::LastWriteTime(const std::string& path) {
   if (timeUnreadable.count(path) != 0) return std::nullopt;
-  return PosixFileServices::LastWriteTime(path);
+  return HostFileServices::LastWriteTime(path);
 }

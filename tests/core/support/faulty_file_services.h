@@ -12,11 +12,11 @@
 #include <set>
 #include <string>
 
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 
-class FaultyFileServices : public PosixFileServices {
+class FaultyFileServices : public HostFileServices {
  public:
-  using PosixFileServices::PosixFileServices;
+  using HostFileServices::HostFileServices;
 
   // Paths whose OpenRead fails.
   std::set<std::string> unopenable;

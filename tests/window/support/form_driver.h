@@ -9,7 +9,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/form1.h"
+#include "qt/form1.h"
 #include "support/modal_box.h"
 
 // Builds the window, expecting start-up to show no box, shows it and waits

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
 
 class StartFolder {
  public:
@@ -35,7 +35,7 @@ class StartFolder {
   FileServices& Services() { return services_; }
 
  private:
-  class Services_ : public PosixFileServices {
+  class Services_ : public HostFileServices {
    public:
     explicit Services_(const StartFolder& folder) : folder_(folder) {}
     std::optional<std::string> CurrentFolder() override { return folder_.PathBytes(); }

@@ -12,15 +12,15 @@
 #include <QPixmap>
 #include <cstdio>
 
-#include "app/form1.h"
 #include "app/shared_state.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
+#include "qt/form1.h"
 
 namespace {
 
 // Starts the window in a fixed folder rather than the process's current one,
 // so that the folder field shows the same path on every run.
-class FixedFolderServices : public PosixFileServices {
+class FixedFolderServices : public HostFileServices {
  public:
   explicit FixedFolderServices(std::string folder) : folder_(std::move(folder)) {}
   std::optional<std::string> CurrentFolder() override { return folder_; }

@@ -1,13 +1,13 @@
-// The program: one window over the shared state and the POSIX file services,
+// The program: one window over the shared state and the host's file services,
 // run until the window closes.
 
 #include <QApplication>
 #include <QString>
 
-#include "app/form1.h"
 #include "app/messages.h"
 #include "app/shared_state.h"
-#include "platform/posix_file_services.h"
+#include "platform/host_file_services.h"
+#include "qt/form1.h"
 
 int main(int argc, char* argv[]) {
   // The program takes no command line, so Qt is shown only the program's
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
   // Lets the desktop match the window to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TXTCIP_APP_ID));
   SharedState state;
-  PosixFileServices files;
+  HostFileServices files;
   TForm1 form(state, files);
   form.show();
   return QApplication::exec();
