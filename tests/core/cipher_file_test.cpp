@@ -137,7 +137,7 @@ TEST_F(CipherFileTest, WriterRefusesWhatCanCarryRefuses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CanCarry(c.source), c.carried);
-    std::filesystem::remove(cipher);
+    std::filesystem::remove(FsPath(cipher));
     WriteBytes(source, c.source);
     EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
               c.carried ? CipherWriteResult::Written : CipherWriteResult::CannotCarry);
@@ -351,7 +351,7 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   // into the file still drops the whole output.
   for (const char* refused : {"\xff", "\x1a"}) {
     SCOPED_TRACE(refused[0] == '\xff' ? "0xFF late" : "end mark late");
-    std::filesystem::remove(cipher);
+    std::filesystem::remove(FsPath(cipher));
     std::string late = text;
     late[(1 << 20) - 1] = refused[0];
     WriteBytes(source, late);
@@ -443,6 +443,8 @@ TEST_F(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
   }
 }
 
+#ifndef _WIN32
+// Symbolic links are POSIX's; on Windows making one needs a privilege.
 TEST_F(CipherFileTest, SymbolicLinkAtTheOutputNameIsReplaced) {
   const std::string target = folder / "target";
   WriteBytes(target, "target");
@@ -458,5 +460,7 @@ TEST_F(CipherFileTest, SymbolicLinkAtTheOutputNameIsReplaced) {
   EXPECT_EQ(ReadBytes(restored), "ab");
   EXPECT_EQ(ReadBytes(target), "target");
 }
+
+#endif
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cipher/cipher_file.h"
+#include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
@@ -41,7 +42,7 @@ struct Workplace {
 
   // Lists a new source in the next row and returns its path.
   std::string AddSource(const std::string& name, std::string_view bytes, bool marked) {
-    const std::string path = state.TxtDir + "/" + name;
+    const std::string path = JoinPath(state.TxtDir, name);
     WriteBytes(path, bytes);
     const auto row = static_cast<std::size_t>(state.FileCount++);
     state.TxtArray[row] = path;
@@ -49,7 +50,7 @@ struct Workplace {
     return path;
   }
 
-  std::string Dest(const std::string& name) const { return state.DestDir + "/" + name; }
+  std::string Dest(const std::string& name) const { return JoinPath(state.DestDir, name); }
 };
 
 // The cipher file the format gives for these inputs, built byte by byte.
@@ -123,7 +124,7 @@ TEST(EncryptionRun, CipherFileCarriesTheSourceTime) {
 
   for (const std::string& source : sources) {
     SCOPED_TRACE(source);
-    const std::string cipher = place.Dest(std::filesystem::path(source).stem().string() + ".CIP");
+    const std::string cipher = place.Dest(ReplaceExtension(FileNamePart(source), ".CIP"));
     const std::int64_t difference = ModifiedTime(source) - ModifiedTime(cipher);
     EXPECT_GE(difference, 0);
     EXPECT_LT(difference, 2);
@@ -162,7 +163,7 @@ TEST(EncryptionRun, OutputNameAndStoredExtension) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     EXPECT_EQ(ReadBytes(place.Dest(c.output)),
-              ExpectedCipher(c.extension, DosTime(place.state.TxtDir + "/" + c.source), "x"));
+              ExpectedCipher(c.extension, DosTime(JoinPath(place.state.TxtDir, c.source)), "x"));
   }
 }
 
@@ -223,7 +224,7 @@ TEST(EncryptionRun, FailedSourcesAreToldAndKeepTheirEarlierFile) {
        [](FaultyFileServices&, const std::string&) {},
        FailedHeading + "\nbad.t\xF0\x9F\x98\x80：書き込めません", "bad.CIP good.CIP"},
       {"an earlier file cannot be replaced", "bad.txt", "abc",
-       [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
+       [](FaultyFileServices& f, const std::string&) { f.replacingRenameFails = true; },
        FailedHeading + "\nbad.txt：書き込めません", "bad.CIP good.CIP"},
   };
   for (const Case& c : cases) {
@@ -270,6 +271,8 @@ TEST(EncryptionRun, ClashWritesNothingAndAsksNothing) {
             "同じ名前のﾌｧｲﾙが作成されるため、処理を中止しました！\na.txt、a.c → a.CIP");
 }
 
+#ifndef _WIN32
+// Symbolic links are POSIX's; on Windows making one needs a privilege.
 TEST(EncryptionRun, OutputLinkIsReplacedNotFollowed) {
   Workplace place;
   const std::string source = place.AddSource("memo.txt", "abc", true);
@@ -285,5 +288,7 @@ TEST(EncryptionRun, OutputLinkIsReplacedNotFollowed) {
   EXPECT_EQ(ReadBytes(place.Dest("memo.CIP")), ExpectedCipher(".txt", DosTime(source), "abc"));
   EXPECT_EQ(place.window.Messages(), std::vector<std::string>{Done});
 }
+
+#endif
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
@@ -25,11 +26,11 @@ struct ScanFixture {
   ScanFixture() {
     state.TxtDir = base / "Txt";
     state.CipDir = base / "Cip";
-    std::filesystem::create_directory(state.TxtDir);
-    std::filesystem::create_directory(state.CipDir);
+    std::filesystem::create_directory(FsPath(state.TxtDir));
+    std::filesystem::create_directory(FsPath(state.CipDir));
   }
   void AddFile(const std::string& folder, const std::string& name) {
-    WriteBytes(folder + "/" + name, "x");
+    WriteBytes(JoinPath(folder, name), "x");
   }
 };
 
@@ -43,18 +44,32 @@ struct ExtensionCase {
 // Every case sits alone in its folder beside "." and "..", which must never
 // be listed themselves.
 const ExtensionCase ExtensionCases[] = {
-    {"memo.txt", false, true, false},      {"MEMO.TXT", false, true, false},
-    {"Memo.Txt", false, true, false},      {"page.html", false, true, false},
-    {"page.HTM", false, true, false},      {"Main.java", false, true, false},
-    {"unit.Pas", false, true, false},      {"doc.rtf", false, true, false},
-    {"main.c", false, true, false},        {"main.CPP", false, true, false},
-    {".txt", false, true, false},          {"x.TXT", true, true, false},
-    {"memo.txt.bak", false, false, false}, {"memo", false, false, false},
-    {"memo.TX", false, false, false},      {"memo.TXT2", false, false, false},
-    {"memo.txt ", false, false, false},    {"memo.h", false, false, false},
-    {"memo.CIP", false, false, true},      {"memo.cip", false, false, true},
-    {"x.Cip", true, false, true},          {"memo.CIPX", false, false, false},
+    {"memo.txt", false, true, false},
+    {"MEMO.TXT", false, true, false},
+    {"Memo.Txt", false, true, false},
+    {"page.html", false, true, false},
+    {"page.HTM", false, true, false},
+    {"Main.java", false, true, false},
+    {"unit.Pas", false, true, false},
+    {"doc.rtf", false, true, false},
+    {"main.c", false, true, false},
+    {"main.CPP", false, true, false},
+    {".txt", false, true, false},
+    {"x.TXT", true, true, false},
+    {"memo.txt.bak", false, false, false},
+    {"memo", false, false, false},
+    {"memo.TX", false, false, false},
+    {"memo.TXT2", false, false, false},
+    {"memo.h", false, false, false},
+    {"memo.CIP", false, false, true},
+    {"memo.cip", false, false, true},
+    {"x.Cip", true, false, true},
+    {"memo.CIPX", false, false, false},
     {"memo.CI", false, false, false},
+#ifndef _WIN32
+    // Windows drops a trailing space from a name.
+    {"memo.txt ", false, false, false},
+#endif
 };
 
 TEST(FolderScan, ListsOnlyTheAcceptedExtensions) {
@@ -63,7 +78,7 @@ TEST(FolderScan, ListsOnlyTheAcceptedExtensions) {
     ScanFixture scan;
     for (const std::string& folder : {scan.state.TxtDir, scan.state.CipDir}) {
       if (entry.folder)
-        std::filesystem::create_directory(folder + "/" + entry.name);
+        std::filesystem::create_directory(FsPath(JoinPath(folder, entry.name)));
       else
         scan.AddFile(folder, entry.name);
     }
@@ -118,7 +133,7 @@ TEST_P(FolderScanLimit, StoresTheFirstTwentyInListingOrder) {
 
   ASSERT_EQ(scan.state.FileCount, FileLimit);
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(scan.state.TxtArray[i], scan.state.TxtDir + "/" + expected[i]);
+    EXPECT_EQ(scan.state.TxtArray[i], JoinPath(scan.state.TxtDir, expected[i]));
     EXPECT_EQ(scan.window.rows[i], " " + expected[i]);
   }
   std::vector<std::string> expectedMessages;
@@ -137,19 +152,24 @@ INSTANTIATE_TEST_SUITE_P(Counts, FolderScanLimit,
 
 TEST(FolderScan, WritesUnmarkedRowsUnderTheFolderText) {
   ScanFixture scan;
+#ifdef _WIN32
+  // Windows holds no "*" in a name.
+  const std::vector<std::string> names = {" lead.txt", "Notes.c", "メモ.txt"};
+#else
   const std::vector<std::string> names = {" lead.txt", "a*b.txt", "Notes.c", "メモ.txt"};
+#endif
   for (const std::string& name : names) scan.AddFile(scan.state.TxtDir, name);
   scan.state.TxtArray.fill("stale");
 
   TxtCheck(scan.state, scan.window, scan.files);
 
-  ASSERT_EQ(scan.state.FileCount, 4);
-  EXPECT_EQ(scan.window.folderText, scan.state.TxtDir + "/");
+  ASSERT_EQ(scan.state.FileCount, static_cast<int>(names.size()));
+  EXPECT_EQ(scan.window.folderText, scan.state.TxtDir + PathSeparator);
   for (std::size_t i = 0; i < FileLimit; ++i) {
     SCOPED_TRACE(i);
     if (i < names.size()) {
       EXPECT_EQ(scan.window.rows[i], " " + names[i]);
-      EXPECT_EQ(scan.state.TxtArray[i], scan.state.TxtDir + "/" + names[i]);
+      EXPECT_EQ(scan.state.TxtArray[i], JoinPath(scan.state.TxtDir, names[i]));
     } else {
       EXPECT_EQ(scan.window.rows[i], "");
       EXPECT_EQ(scan.state.TxtArray[i], "");

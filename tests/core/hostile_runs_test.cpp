@@ -1,14 +1,19 @@
 // Both runs under hostile or unlucky conditions, on real folders: links that
 // make an output one of the run's inputs, names that differ only in case, a
 // replaced private file, files changed while they are read, crafted cipher
-// files, a pipe named like a source, and a run killed in the middle.
+// files, a pipe named like a source, and a run killed in the middle. Links
+// to folders, pipes, permissions and killing are POSIX's and are tried
+// there only.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <filesystem>
@@ -57,9 +62,9 @@ struct Place {
     window.password = Password;
   }
 
-  std::string Txt(std::string_view name) const { return state.TxtDir + "/" + std::string(name); }
-  std::string Cip(std::string_view name) const { return state.CipDir + "/" + std::string(name); }
-  std::string Dest(std::string_view name) const { return state.DestDir + "/" + std::string(name); }
+  std::string Txt(std::string_view name) const { return JoinPath(state.TxtDir, name); }
+  std::string Cip(std::string_view name) const { return JoinPath(state.CipDir, name); }
+  std::string Dest(std::string_view name) const { return JoinPath(state.DestDir, name); }
 
   // Lists a file already in place as the next marked row.
   void List(std::array<std::string, FileLimit>& table, const std::string& path) {
@@ -77,11 +82,13 @@ struct Place {
   }
 };
 
+#ifndef _WIN32
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
+#endif
 
 TEST(HostileRuns, OnDiskOutcomes) {
   enum Run { Encrypt, Restore };
@@ -96,6 +103,7 @@ TEST(HostileRuns, OnDiskOutcomes) {
   const std::string diary = CipherBytes(Password + " .txt", "0", "dear diary");
 
   const Case cases[] = {
+#ifndef _WIN32
       {"Dest a link to Cip, one restored name the other marked file", Restore,
        [&](Place& p, FaultyFileServices&) {
          std::filesystem::remove(p.state.DestDir);
@@ -111,10 +119,11 @@ TEST(HostileRuns, OnDiskOutcomes) {
                    std::vector<std::string>{std::string(Messages::OutputIsInput) +
                                             "\na.CIP → a.x.CIP＝a.x.CIP"});
        }},
+#endif
       {"a second name of a source standing at a cipher file's name", Encrypt,
        [&](Place& p, FaultyFileServices&) {
          p.AddSource("memo.txt", "text");
-         std::filesystem::create_hard_link(p.Txt("memo.txt"), p.Dest("memo.CIP"));
+         std::filesystem::create_hard_link(FsPath(p.Txt("memo.txt")), FsPath(p.Dest("memo.CIP")));
        },
        [&](Place& p) {
          EXPECT_EQ(ReadBytes(p.Txt("memo.txt")), "text");
@@ -123,6 +132,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
                                             "\nmemo.txt → memo.CIP＝memo.txt"});
          ASSERT_EQ(p.window.boxes.size(), 1u) << "nothing is asked before the message";
        }},
+#ifndef _WIN32
+      // On Windows these two names are one file.
       {"two marked names that differ only in case", Encrypt,
        [&](Place& p, FaultyFileServices&) {
          p.AddSource("A.txt", "upper");
@@ -145,6 +156,7 @@ TEST(HostileRuns, OnDiskOutcomes) {
          EXPECT_EQ(ModeOf(p.Dest("diary.txt")), 0600u);
          EXPECT_EQ(p.window.Messages(), std::vector<std::string>{RestoreDone});
        }},
+#endif
       {"a source changed while it is read", Encrypt,
        [&](Place& p, FaultyFileServices& f) {
          p.AddSource("memo.txt", "text");
@@ -208,6 +220,7 @@ TEST(HostileRuns, OnDiskOutcomes) {
   }
 }
 
+#ifndef _WIN32
 // Whether a process waits in the open of a pipe for the other end to come,
 // as the kernel tells it.
 bool WaitsInOpen(pid_t process) {
@@ -346,5 +359,7 @@ TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
   EXPECT_EQ(ReadBytes(place.Dest("big.CIP")), "earlier");
   EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
 }
+
+#endif
 
 }  // namespace

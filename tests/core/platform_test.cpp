@@ -1,15 +1,15 @@
-// The platform layer: file-name helpers, CP932 conversion, the MS-DOS time
-// packing and the POSIX file services on a real temporary folder.
+// The platform layer's helpers: file names, CP932 conversion and the MS-DOS
+// time packing, each as the host decides it. The file services have tests
+// of their own, one file a host.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
-#include "platform/host_file_services.h"
 #include "platform/text_encoding.h"
-#include "support/temp_folder.h"
 
 namespace {
 
@@ -21,6 +21,21 @@ TEST(FileNames, TakePathsApart) {
     const char* folder;
     const char* cipherName;  // the extension replaced by ".CIP"
   };
+#ifdef _WIN32
+  // A backslash, "/" and ":" all end a folder.
+  const Case cases[] = {
+      {"C:\\w\\Txt\\memo.txt", ".txt", "memo.txt", "C:\\w\\Txt\\", "C:\\w\\Txt\\memo.CIP"},
+      {"C:\\w\\Txt\\Main.java", ".java", "Main.java", "C:\\w\\Txt\\", "C:\\w\\Txt\\Main.CIP"},
+      {"C:\\w\\Txt\\memo", "", "memo", "C:\\w\\Txt\\", "C:\\w\\Txt\\memo.CIP"},
+      {"C:\\w\\a.b\\memo", "", "memo", "C:\\w\\a.b\\", "C:\\w\\a.b\\memo.CIP"},
+      {"C:\\w\\..", ".", "..", "C:\\w\\", "C:\\w\\..CIP"},
+      {"C:\\w/a.b/memo.txt", ".txt", "memo.txt", "C:\\w/a.b/", "C:\\w/a.b/memo.CIP"},
+      {"C:memo.txt", ".txt", "memo.txt", "C:", "C:memo.CIP"},
+      {"C:\\w\\a.b:c", "", "c", "C:\\w\\a.b:", "C:\\w\\a.b:c.CIP"},
+      // The trail byte of "ソ" (83 5C in CP932) is no byte of its UTF-8.
+      {"C:\\w\\ソ.txt", ".txt", "ソ.txt", "C:\\w\\", "C:\\w\\ソ.CIP"},
+  };
+#else
   const Case cases[] = {
       {"/w/Txt/memo.txt", ".txt", "memo.txt", "/w/Txt/", "/w/Txt/memo.CIP"},
       {"/w/Txt/Main.java", ".java", "Main.java", "/w/Txt/", "/w/Txt/Main.CIP"},
@@ -29,11 +44,12 @@ TEST(FileNames, TakePathsApart) {
       {"/w/a.b/memo", "", "memo", "/w/a.b/", "/w/a.b/memo.CIP"},
       {"/w/.", ".", ".", "/w/", "/w/.CIP"},
       {"/w/..", ".", "..", "/w/", "/w/..CIP"},
-      // On this host "\" and ":" are ordinary name characters.
+      // On this host a backslash and ":" are ordinary name characters.
       {"/w/a.b\\c", ".b\\c", "a.b\\c", "/w/", "/w/a.CIP"},
       {"/w/c:memo.txt", ".txt", "c:memo.txt", "/w/", "/w/c:memo.CIP"},
       {"memo.txt", ".txt", "memo.txt", "", "memo.CIP"},
   };
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(FileExtension(c.path), c.extension);
@@ -41,13 +57,85 @@ TEST(FileNames, TakePathsApart) {
     EXPECT_EQ(FolderPart(c.path), c.folder);
     EXPECT_EQ(ReplaceExtension(c.path, ".CIP"), c.cipherName);
   }
-  EXPECT_EQ(ReplaceExtension("/w/memo.CIP", ""), "/w/memo");
+  EXPECT_EQ(ReplaceExtension("memo.CIP", ""), "memo");
+#ifdef _WIN32
+  EXPECT_EQ(JoinPath("C:\\", "Txt"), "C:\\Txt");
+  EXPECT_EQ(JoinPath("C:\\w", "Txt"), "C:\\w\\Txt");
+  EXPECT_EQ(JoinPath("C:\\w/", "Txt"), "C:\\w/Txt");
+  EXPECT_TRUE(HoldsPathSeparator("a\\b"));
+  EXPECT_TRUE(HoldsPathSeparator("a:b"));
+  EXPECT_FALSE(HoldsPathSeparator("ソ"));
+#else
   EXPECT_EQ(JoinPath("/", "Txt"), "/Txt");
   EXPECT_EQ(JoinPath("/w", "Txt"), "/w/Txt");
   EXPECT_EQ(JoinPath("/w/", "Txt"), "/w/Txt");
-  EXPECT_TRUE(HoldsPathSeparator("a/b"));
   EXPECT_FALSE(HoldsPathSeparator("a\\b:c"));
+#endif
+  EXPECT_TRUE(HoldsPathSeparator("a/b"));
   EXPECT_EQ(AsciiUpper("memo.Txt-äß"), "MEMO.TXT-äß");
+}
+
+TEST(FileNames, ListingOrderIgnoresCaseAndKeysFollowTheHost) {
+  std::vector<std::string> names = {"b.txt", "A.txt", "c.TXT", ".hidden", "B.txt", "..", "."};
+  std::sort(names.begin(), names.end(), NameBefore);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".", "..", ".hidden", "A.txt", "B.txt", "b.txt", "c.TXT"}));
+  EXPECT_EQ(NameKey("memo.Cip"), NameKey("MEMO.cIP"));
+  EXPECT_NE(NameKey("memo.CIP"), NameKey("memo2.CIP"));
+#ifdef _WIN32
+  // Windows folders compare every letter without case.
+  EXPECT_EQ(NameKey("Äpfel.CIP"), NameKey("äpfel.cip"));
+  EXPECT_EQ(NameKey("ＡＢ.CIP"), NameKey("ａｂ.CIP"));
+#else
+  EXPECT_NE(NameKey("Äpfel.CIP"), NameKey("äpfel.CIP"));
+#endif
+}
+
+TEST(FileNames, HostKeepsOnlyPlainNames) {
+  struct Case {
+    const char* name;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"memo.txt", true},
+      {"ソ.txt", true},
+      {".hidden", true},
+      {"a b.txt", true},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {"a/b", false},
+#ifdef _WIN32
+      {"a\\b", false},
+      {"a:b", false},
+      {"a<b", false},
+      {"a>b", false},
+      {"a\"b", false},
+      {"a|b", false},
+      {"a?b", false},
+      {"a*b", false},
+      {"a\tb", false},
+      {"memo.", false},
+      {"memo ", false},
+      {"CON", false},
+      {"con.txt", false},
+      {"Nul.tar.gz", false},
+      {"AUX .c", false},
+      {"prn", false},
+      {"COM1.txt", false},
+      {"lpt9", false},
+      {"COM\u00B9.txt", false},
+      {"CONIN$", false},
+      {"COM0.txt", true},
+      {"COM10.txt", true},
+      {"CONSOLE.txt", true},
+      {"LPT.txt", true},
+      {"xCON.txt", true},
+#else
+      {"a\\b", true},     {"a:b", true},    {"a*b", true},     {"memo.", true},   {"CON", true},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostKeepsName(c.name), c.kept) << c.name;
 }
 
 TEST(TextEncoding, ConvertsBetweenUtf8AndCp932) {
@@ -56,7 +144,11 @@ TEST(TextEncoding, ConvertsBetweenUtf8AndCp932) {
   EXPECT_EQ(Cp932ToHost("a\x82\xA0\xB1"), std::optional<std::string>("aあｱ"));
   // CP932's own characters, which plain Shift-JIS lacks: "①" is 87 40.
   EXPECT_EQ(HostToCp932("①"), std::optional<std::string>("\x87\x40"));
+  // "ソ" ends in 5C, the byte of a backslash.
+  EXPECT_EQ(HostToCp932("ソ"), std::optional<std::string>("\x83\x5C"));
+  EXPECT_EQ(Cp932ToHost("\x83\x5C"), std::optional<std::string>("ソ"));
   EXPECT_EQ(HostToCp932("😀"), std::nullopt);
+  EXPECT_EQ(HostToCp932("é"), std::nullopt) << "no best fit stands in";
   EXPECT_EQ(HostToCp932("\xFF"), std::nullopt);  // not UTF-8
   EXPECT_EQ(Cp932ToHost("\x82"), std::nullopt);  // half a character
   EXPECT_EQ(HostToCp932(""), std::optional<std::string>(""));
@@ -111,92 +203,6 @@ TEST(DosDateTime, PacksAndUnpacks) {
   for (const Invalid& c : invalid) EXPECT_FALSE(UnpackDosDateTime(c.packed)) << c.what;
   // 2024 is a leap year.
   EXPECT_TRUE(UnpackDosDateTime((44 << 25) | (2 << 21) | (29 << 16)));
-}
-
-TEST(HostFileServices, ListsEveryEntryCaseInsensitively) {
-  TempFolder temp;
-  for (const char* name : {"b.txt", "A.txt", "c.TXT", ".hidden", "B.txt"})
-    WriteBytes(temp / name, "x");
-  HostFileServices files;
-  ASSERT_TRUE(files.MakeFolder(temp / "a-folder"));
-  EXPECT_TRUE(files.MakeFolder(temp / "a-folder")) << "an existing folder is fine";
-  EXPECT_FALSE(files.MakeFolder(temp / "b.txt")) << "a file of that name is not a folder";
-  std::optional<std::vector<std::string>> names = files.ListFolder(temp.Path());
-  ASSERT_TRUE(names);
-  EXPECT_EQ(*names, (std::vector<std::string>{".", "..", ".hidden", "a-folder", "A.txt", "B.txt",
-                                              "b.txt", "c.TXT"}));
-  EXPECT_FALSE(files.ListFolder(temp / "missing"));
-}
-
-TEST(HostFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
-  TempFolder temp;
-  HostFileServices files;
-  WriteBytes(temp / "outside", "keep");
-  ASSERT_EQ(symlink((temp / "outside").c_str(), (temp / "link").c_str()), 0);
-
-  EXPECT_EQ(files.CreateNew(temp / "link").error, FileError::Exists);
-  EXPECT_EQ(files.CreateNew(temp / "outside").error, FileError::Exists);
-  EXPECT_EQ(files.CreateNew(temp / "missing/x").error, FileError::NotFound);
-  EXPECT_EQ(files.CreateNew(temp / std::string(300, 'n')).error, FileError::NameInvalid);
-
-  CreatedFile created = files.CreateNew(temp / "new");
-  ASSERT_TRUE(created.file);
-  ASSERT_TRUE(created.file->Write("new", 3));
-  ASSERT_TRUE(created.file->Close());
-  EXPECT_EQ(files.Rename(temp / "new", temp / "link"), FileError::None);
-  EXPECT_EQ(ReadBytes(temp / "link"), "new");
-  EXPECT_EQ(ReadBytes(temp / "outside"), "keep");
-
-  std::unique_ptr<InputFile> in = files.OpenRead(temp / "link");
-  ASSERT_TRUE(in);
-  char buffer[8];
-  EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(3));
-  EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(0));
-  EXPECT_FALSE(files.OpenRead(temp / "missing"));
-  EXPECT_TRUE(files.Remove(temp / "link"));
-  EXPECT_FALSE(Exists(temp / "link"));
-}
-
-// A pipe or a device named like a text file must neither block a run nor
-// feed it without end; a folder cannot be read either.
-TEST(HostFileServices, OpensOnlyRegularFilesForReading) {
-  TempFolder temp;
-  HostFileServices files;
-  ASSERT_EQ(mkfifo((temp / "pipe.txt").c_str(), 0600), 0);
-  ASSERT_EQ(symlink("/dev/zero", (temp / "zero.txt").c_str()), 0);
-  ASSERT_TRUE(files.MakeFolder(temp / "folder.txt"));
-  WriteBytes(temp / "plain.txt", "x");
-  ASSERT_EQ(symlink((temp / "plain.txt").c_str(), (temp / "link.txt").c_str()), 0);
-
-  EXPECT_FALSE(files.OpenRead(temp / "pipe.txt"));
-  EXPECT_FALSE(files.OpenRead(temp / "zero.txt"));
-  EXPECT_FALSE(files.OpenRead(temp / "folder.txt"));
-  std::unique_ptr<InputFile> in = files.OpenRead(temp / "link.txt");
-  ASSERT_TRUE(in) << "a link to a regular file is read as the file";
-  char buffer[4];
-  EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(1));
-
-  EXPECT_TRUE(files.Exists(temp / "pipe.txt"));
-  ASSERT_EQ(symlink((temp / "missing").c_str(), (temp / "dangling").c_str()), 0);
-  EXPECT_TRUE(files.Exists(temp / "dangling"));
-  EXPECT_FALSE(files.Exists(temp / "missing"));
-}
-
-TEST(HostFileServices, ReadsAndSetsTimesInDosResolution) {
-  TempFolder temp;
-  HostFileServices files;
-  WriteBytes(temp / "a", "");
-  std::optional<std::int32_t> now = files.LastWriteTime(temp / "a");
-  ASSERT_TRUE(now);
-  WriteBytes(temp / "b", "");
-  ASSERT_TRUE(files.SetLastWriteTime(temp / "b", *now - (1 << 25)));  // a year earlier
-  EXPECT_EQ(files.LastWriteTime(temp / "b"), *now - (1 << 25));
-  EXPECT_FALSE(files.SetLastWriteTime(temp / "b", -1));
-  EXPECT_EQ(files.LastWriteTime(temp / "b"), *now - (1 << 25)) << "-1 sets nothing";
-
-  SetModifiedTime(temp / "a", 0);  // 1970 cannot be packed
-  EXPECT_FALSE(files.LastWriteTime(temp / "a"));
-  EXPECT_FALSE(files.LastWriteTime(temp / "missing"));
 }
 
 }  // namespace

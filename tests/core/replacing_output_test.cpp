@@ -1,7 +1,10 @@
 #include "cipher/replacing_output.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -13,18 +16,14 @@
 
 namespace {
 
-// The names in a folder other than `known`, each with its permission bits.
-std::vector<std::pair<std::string, unsigned>> OtherEntries(const std::string& folder,
-                                                           const std::string& known) {
-  std::vector<std::pair<std::string, unsigned>> entries;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+// The names in a folder other than `known`.
+std::vector<std::string> OtherNames(const std::string& folder, const std::string& known) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) {
     const std::string name = entry.path().filename().string();
-    if (name == known) continue;
-    struct stat info {};
-    EXPECT_EQ(::lstat(entry.path().c_str(), &info), 0);
-    entries.emplace_back(name, info.st_mode & 07777);
+    if (name != known) names.push_back(name);
   }
-  return entries;
+  return names;
 }
 
 // ".txtcip-", 32 lowercase hexadecimal digits, ".tmp".
@@ -38,6 +37,7 @@ bool IsTemporaryName(const std::string& name) {
   return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
+#ifndef _WIN32
 unsigned ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0);
@@ -55,9 +55,11 @@ class Umask {
  private:
   mode_t old_;
 };
+#endif
 
-// Every test runs twice: with the unnamed files of the system, and with the
-// named fallback a file system without them gets.
+// Every test runs twice on Linux: with the unnamed files of the system, and
+// with the named fallback a file system without them gets. Windows has no
+// unnamed files, so there every temporary file is named.
 class ReplacingOutputTest : public ::testing::TestWithParam<bool> {
  protected:
   TempFolder folder;
@@ -65,13 +67,29 @@ class ReplacingOutputTest : public ::testing::TestWithParam<bool> {
   const bool unnamed = GetParam();
 
   void SetUp() override { WriteBytes(output, "earlier"); }
+
+  // The host's file services, or services built on them, for the kind of
+  // temporary file under test.
+  template <class Services = HostFileServices>
+  Services Files() const {
+#ifdef _WIN32
+    return Services();
+#else
+    return Services(unnamed);
+#endif
+  }
 };
 
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingOutputTest, ::testing::Values(false),
+                         [](const auto&) { return "Named"; });
+#else
 INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingOutputTest, ::testing::Values(true, false),
                          [](const auto& param) { return param.param ? "Unnamed" : "Named"; });
+#endif
 
 TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
-  HostFileServices files(unnamed);
+  HostFileServices files = Files();
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new ", 4));
@@ -79,13 +97,15 @@ TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
   // Until the commit the earlier file stands. The new one has no name at
   // all, or a hidden random one only its owner can read.
   EXPECT_EQ(ReadBytes(output), "earlier");
-  const auto during = OtherEntries(folder / "sub", "out.txt");
+  const std::vector<std::string> during = OtherNames(folder / "sub", "out.txt");
   if (unnamed) {
     EXPECT_TRUE(during.empty());
   } else {
     ASSERT_EQ(during.size(), 1u);
-    EXPECT_TRUE(IsTemporaryName(during[0].first)) << during[0].first;
-    EXPECT_EQ(during[0].second, 0600u);
+    EXPECT_TRUE(IsTemporaryName(during[0])) << during[0];
+#ifndef _WIN32
+    EXPECT_EQ(ModeOf(folder / ("sub/" + during[0])), 0600u);
+#endif
   }
   ASSERT_TRUE(out->Commit());
   EXPECT_EQ(ReadBytes(output), "new text");
@@ -94,7 +114,7 @@ TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
 }
 
 TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
-  HostFileServices files(unnamed);
+  HostFileServices files = Files();
   {
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
@@ -105,7 +125,7 @@ TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
 }
 
 TEST_P(ReplacingOutputTest, MovedOutputKeepsItsFile) {
-  HostFileServices files(unnamed);
+  HostFileServices files = Files();
   std::optional<ReplacingOutput> first = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(first);
   ReplacingOutput second(std::move(*first));
@@ -129,7 +149,7 @@ TEST_P(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FaultyFileServices files(unnamed);
+    FaultyFileServices files = Files<FaultyFileServices>();
     c.inject(files);
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
@@ -146,7 +166,7 @@ TEST_P(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
 
 // A new name that cannot be closed is not left behind half-written either.
 TEST_P(ReplacingOutputTest, FailedNewFileLeavesNothing) {
-  FaultyFileServices files(unnamed);
+  FaultyFileServices files = Files<FaultyFileServices>();
   files.closeFails = true;
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, folder / "sub/new.txt");
   ASSERT_TRUE(out);
@@ -161,7 +181,7 @@ TEST_P(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
   const std::string fresh = folder / "sub/fresh.txt";
   for (const std::string& path : {output, fresh}) {
     SCOPED_TRACE(path);
-    FaultyFileServices files(unnamed);
+    FaultyFileServices files = Files<FaultyFileServices>();
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
@@ -171,8 +191,10 @@ TEST_P(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
   }
 }
 
+#ifndef _WIN32
 // A replaced file's readers stay who they were; a new file gets what any
-// new file of the user's gets.
+// new file of the user's gets. On Windows a file takes its folder's
+// permissions.
 TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
   const Umask mask(027);
   const struct {
@@ -188,7 +210,7 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HostFileServices files(unnamed);
+    HostFileServices files = Files();
     const std::string path = folder / "sub/mode.txt";
     std::filesystem::remove(path);
     if (c.earlierMode >= 0) {
@@ -207,26 +229,31 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
 // Another program that puts its own file under the temporary name between
 // the run's naming and its rename gets nothing renamed into place: the final
 // name keeps its earlier file and the other program's file is left alone.
+// On Windows no other program can remove or rename the temporary file while
+// the run holds it open.
 TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
-  FaultyFileServices files(unnamed);
+  FaultyFileServices files = Files<FaultyFileServices>();
   files.swapTemporaryName = true;
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new", 3));
   EXPECT_FALSE(out->Commit());
   EXPECT_EQ(ReadBytes(output), "earlier");
-  const auto left = OtherEntries(folder / "sub", "out.txt");
+  const std::vector<std::string> left = OtherNames(folder / "sub", "out.txt");
   ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(ReadBytes(folder / ("sub/" + left[0].first)), "not the run's");
+  EXPECT_EQ(ReadBytes(folder / ("sub/" + left[0])), "not the run's");
 }
+#endif
 
 TEST_P(ReplacingOutputTest, NoOutputWithoutAFolder) {
-  HostFileServices files(unnamed);
+  HostFileServices files = Files();
   EXPECT_FALSE(ReplacingOutput::Begin(files, folder / "missing/out.txt"));
 }
 
+#ifndef _WIN32
+// Symbolic links are POSIX's; on Windows making one needs a privilege.
 TEST_P(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
-  HostFileServices files(unnamed);
+  HostFileServices files = Files();
   const std::string target = folder / "target";
   WriteBytes(target, "target");
   std::filesystem::remove(output);
@@ -239,5 +266,7 @@ TEST_P(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
   EXPECT_EQ(ReadBytes(output), "new");
   EXPECT_EQ(ReadBytes(target), "target");
 }
+
+#endif
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cipher/cipher_file.h"
 #include "cipher/encryption_run.h"
 #include "platform/dos_date_time.h"
+#include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
@@ -81,8 +82,8 @@ class RestoreFolder {
     window.password = Password;
   }
 
-  std::string Cip(std::string_view name) const { return state.CipDir + "/" + std::string(name); }
-  std::string Dest(std::string_view name) const { return state.DestDir + "/" + std::string(name); }
+  std::string Cip(std::string_view name) const { return JoinPath(state.CipDir, name); }
+  std::string Dest(std::string_view name) const { return JoinPath(state.DestDir, name); }
 
   // The next row: a cipher file in Cip, listed as the scan lists it.
   void Add(const std::string& name, std::string_view bytes, bool marked = true) {
@@ -229,7 +230,21 @@ TEST(RestorationRun, UsesAStoredExtensionOnlyWhenItStaysInDest) {
       {"none", "memo.CIP", "", "memo", ""},
       {"upper case", "memo.CIP", ".TXT", "memo.TXT", ""},
       {"outside the scan's list", "memo.CIP", ".xyz", "memo.xyz", ""},
+#ifdef _WIN32
+      // Windows drops trailing dots and spaces, refuses a few characters
+      // and gives a few names to devices.
+      {"a trailing dot", "memo.CIP", "..", "", badExtension},
+      {"a trailing space", "memo.CIP", ".txt ", "", badExtension},
+      {"a character Windows refuses", "memo.CIP", ".t?t", "", badExtension},
+      {"a backslash", "memo.CIP", ".t\\xt", "", badExtension},
+      {"a colon, which names a stream", "memo.CIP", ".t:xt", "", badExtension},
+      {"a device name", ".CIP", "nul", "", badExtension},
+      {"a device name with an extension", ".CIP", "Com1.txt", "", badExtension},
+      {"a longer name than a device's", ".CIP", "CONSOLE.txt", "CONSOLE.txt", ""},
+#else
       {"two dots make a plain name", "memo.CIP", "..", "memo..", ""},
+#endif
+      {"a CP932 trail byte 5C is no separator", "memo.CIP", ".\x83\x5c", "memo.ソ", ""},
       {"a space is no control byte", "memo.CIP", ".t xt", "memo.t xt", ""},
       {"CP932 becomes the host's encoding", "memo.CIP", ".\x83\x65\x83\x4c\x83\x58\x83\x67",
        "memo.テキスト", ""},
@@ -266,18 +281,34 @@ TEST(RestorationRun, UsesAStoredExtensionOnlyWhenItStaysInDest) {
 }
 
 TEST(RestorationRun, ClashingNamesStopTheRunBeforeAnyWrite) {
-  RestoreFolder folder;
-  folder.Add("memo.CIP", Cipher(".txt"));
-  folder.Add("memo.cip", Cipher(".txt"));
-  folder.Add("other.CIP", Cipher(".txt"));
+  struct Case {
+    const char* title;
+    std::string second;           // a cipher file beside memo.CIP, which stores ".txt"
+    std::string secondExtension;  // as the second one stores it
+  };
+  const Case cases[] = {
+#ifndef _WIN32
+      // On Windows these two names are one file.
+      {"cipher names that differ only in case", "memo.cip", ".txt"},
+#endif
+      {"one restored name from two cipher names", "memo.txt.CIP", ""},
+      {"restored names that differ only in case", "MEMO.TXT.CIP", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    RestoreFolder folder;
+    folder.Add("memo.CIP", Cipher(".txt"));
+    folder.Add(c.second, Cipher(c.secondExtension));
+    folder.Add("other.CIP", Cipher(".txt"));
 
-  folder.Run();
+    folder.Run();
 
-  EXPECT_EQ(ListNames(folder.state.DestDir), "");
-  EXPECT_EQ(
-      folder.window.Messages(),
-      std::vector<std::string>{
-          "同じ名前のﾌｧｲﾙが作成されるため、処理を中止しました！\nmemo.CIP、memo.cip → memo.txt"});
+    EXPECT_EQ(ListNames(folder.state.DestDir), "");
+    EXPECT_EQ(folder.window.Messages(),
+              std::vector<std::string>{
+                  "同じ名前のﾌｧｲﾙが作成されるため、処理を中止しました！\nmemo.CIP、" + c.second +
+                  " → memo.txt"});
+  }
 }
 
 TEST(RestorationRun, LeavesUnmarkedRowsAlone) {
@@ -285,7 +316,7 @@ TEST(RestorationRun, LeavesUnmarkedRowsAlone) {
   folder.Add("a.CIP", Cipher(".txt"));
   // Another password and the same restored name as row 0: neither counts for
   // a row that is not marked.
-  folder.Add("a.cip", CipherBytes("Other77 .txt", "0", "x"), false);
+  folder.Add("a.txt.CIP", CipherBytes("Other77 ", "0", "x"), false);
   folder.Add("c.CIP", Cipher(".c"));
   folder.state.DFArray.fill("kept from an earlier run");
 
@@ -336,6 +367,8 @@ TEST(RestorationRun, TellsFailuresEvenAfterABadDateLine) {
   EXPECT_EQ(boxes[1].text, FailedHeading + "\na.CIP：格納された拡張子が不正です");
 }
 
+#ifndef _WIN32
+// Symbolic links are POSIX's; on Windows making one needs a privilege.
 TEST(RestorationRun, ReplacesWhatIsAtTheRestoredNameWithoutFollowingLinks) {
   RestoreFolder folder;
   const std::string outside = folder.tmp / "outside.txt";
@@ -361,6 +394,7 @@ TEST(RestorationRun, ReplacesWhatIsAtTheRestoredNameWithoutFollowingLinks) {
   }
   EXPECT_EQ(ListNames(folder.state.DestDir), "dangling.txt memo.txt note.txt");
 }
+#endif
 
 TEST(RestorationRun, AFileThatCannotBeRestoredLeavesTheEarlierOneAsItWas) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
@@ -25,7 +26,7 @@ class FilesStartedIn : public HostFileServices {
   std::optional<std::string> folder_;
 };
 
-bool IsFolder(const std::string& path) { return std::filesystem::is_directory(path); }
+bool IsFolder(const std::string& path) { return std::filesystem::is_directory(FsPath(path)); }
 
 // A window as it was before start-up, with both run buttons left on, so that
 // a start-up that forgot to turn them off shows.
@@ -96,7 +97,7 @@ TEST_P(StartUpMode, EnablesTheRunThatFitsTheFolders) {
   if (mode.noFilesMessage) expectedMessages.emplace_back(Messages::NoFiles);
   EXPECT_EQ(window.Messages(), expectedMessages);
   const std::string folder(mode.folder);
-  EXPECT_EQ(window.folderText, folder.empty() ? "" : base / folder + "/");
+  EXPECT_EQ(window.folderText, folder.empty() ? "" : base / folder + PathSeparator);
   EXPECT_EQ(window.rows[0], mode.firstRow);
   EXPECT_EQ(state.FileCount, mode.firstRow.empty() ? 0 : 1);
   // The cipher folder is never listed once the source folder held files.

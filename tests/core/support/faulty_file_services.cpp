@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/file_names.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ class FaultyInput : public InputFile {
     if (got) budget_ -= *got;
     if (got == std::optional<std::size_t>(0) && changeAtEnd_) {
       changeAtEnd_ = false;
-      std::ofstream(path_, std::ios::binary | std::ios::app) << 'x';
+      std::ofstream(FsPath(path_), std::ios::binary | std::ios::app) << 'x';
     }
     return got;
   }
@@ -111,14 +112,14 @@ std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& 
     // The other program's file goes in under the run's temporary name at
     // the last moment before the run looks at it.
     swapTemporaryName = false;
-    std::filesystem::remove(path);
-    std::ofstream(path, std::ios::binary) << "not the run's";
+    std::filesystem::remove(FsPath(path));
+    std::ofstream(FsPath(path), std::ios::binary) << "not the run's";
   }
   return HostFileServices::NameIdentity(path);
 }
 
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {
-  if (renameFails) return FileError::Other;
+  if (renameFails || (replacingRenameFails && Exists(to))) return FileError::Other;
   return HostFileServices::Rename(from, to);
 }
 

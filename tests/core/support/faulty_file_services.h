@@ -30,6 +30,9 @@ class FaultyFileServices : public HostFileServices {
   // How often a created file was synced to the disk.
   int syncs = 0;
   bool renameFails = false;
+  // Whether a rename onto a name that exists fails, as on Windows while
+  // another program holds the file there open.
+  bool replacingRenameFails = false;
   // Paths whose time cannot be read.
   std::set<std::string> timeUnreadable;
   // Paths to which another program appends a byte once they have been read

@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+// A path in the program's UTF-8 as the standard library takes it. A plain
+// std::string would be read in the system's code page on Windows.
+std::filesystem::path FsPath(std::string_view utf8);
+
 class TempFolder {
  public:
   TempFolder();
@@ -17,7 +21,7 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Path() + "/" + relative.
+  // Path() joined with `relative`, whose "/" become the host's separator.
   std::string operator/(std::string_view relative) const;
 
  private:

@@ -1,0 +1,170 @@
+// The Win32 file services on a real temporary folder: paths in UTF-8 on the
+// program's side, exclusive creation, renames over existing files, which
+// names may be opened, and file identity. Times are tried on both hosts
+// (file_times_test.cpp).
+
+#ifdef _WIN32
+
+#include "platform/win32_file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/file_names.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+TEST(Win32FileServices, ListsEveryEntryByItsUtf8Name) {
+  TempFolder temp;
+  // "ソ" ends in 5C in CP932 and "表" too: a path taken as the system's code
+  // page would be cut there.
+  for (const char* name : {"b.txt", "A.txt", "c.TXT", ".hidden", "ソ.txt", "表.c"})
+    WriteBytes(temp / name, "x");
+  Win32FileServices files;
+  ASSERT_TRUE(files.MakeFolder(temp / "a-folder"));
+  EXPECT_TRUE(files.MakeFolder(temp / "a-folder")) << "an existing folder is fine";
+  EXPECT_FALSE(files.MakeFolder(temp / "b.txt")) << "a file of that name is not a folder";
+  EXPECT_TRUE(files.IsFolder(temp / "a-folder"));
+  EXPECT_FALSE(files.IsFolder(temp / "b.txt"));
+
+  const std::optional<std::vector<std::string>> names = files.ListFolder(temp.Path());
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{".", "..", ".hidden", "a-folder", "A.txt", "b.txt",
+                                              "c.TXT", "ソ.txt", "表.c"}));
+  EXPECT_FALSE(files.ListFolder(temp / "missing"));
+
+  std::unique_ptr<InputFile> in = files.OpenRead(temp / "ソ.txt");
+  ASSERT_TRUE(in);
+  char buffer[4];
+  EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(1));
+}
+
+TEST(Win32FileServices, RefusesEmptyAndRelativePaths) {
+  TempFolder temp;
+  WriteBytes(temp / "memo.txt", "x");
+  Win32FileServices files;
+  const std::optional<std::string> current = files.CurrentFolder();
+  ASSERT_TRUE(current);
+  EXPECT_TRUE(files.IsFolder(*current)) << *current;
+
+  // A drive's current folder, the current drive's root, the current folder.
+  for (const std::string& path :
+       {std::string(), std::string("memo.txt"), temp.Path().substr(0, 2) + "memo.txt",
+        std::string("\\memo.txt")}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(files.Exists(path));
+    EXPECT_FALSE(files.OpenRead(path));
+    EXPECT_EQ(files.CreateNew(path).error, FileError::NameInvalid);
+    EXPECT_FALSE(files.ListFolder(path));
+    EXPECT_FALSE(files.MakeFolder(path));
+  }
+  EXPECT_TRUE(files.Exists(temp / "memo.txt"));
+}
+
+TEST(Win32FileServices, CreatesOnlyNewNamesAndRenamesOverFiles) {
+  TempFolder temp;
+  Win32FileServices files;
+  WriteBytes(temp / "earlier.txt", "earlier");
+
+  EXPECT_EQ(files.CreateNew(temp / "earlier.txt").error, FileError::Exists);
+  EXPECT_EQ(files.CreateNew(temp / "EARLIER.TXT").error, FileError::Exists);
+  EXPECT_EQ(files.CreateNew(temp / "missing/x").error, FileError::NotFound);
+  EXPECT_EQ(files.CreateNew(temp / std::string(300, 'n')).error, FileError::NameInvalid);
+  for (const char* device : {"CON", "nul.txt", "COM1.c", "memo.", "memo ", "a?b"}) {
+    SCOPED_TRACE(device);
+    EXPECT_EQ(files.CreateNew(temp / device).error, FileError::NameInvalid);
+  }
+
+  CreatedFile created = files.CreateNew(temp / "新しい.txt");
+  ASSERT_TRUE(created.file);
+  EXPECT_EQ(created.file->Name(), temp / "新しい.txt");
+  EXPECT_EQ(files.NameIdentity(temp / "新しい.txt"), std::optional(created.file->Identity()));
+  ASSERT_TRUE(created.file->Write("new", 3));
+  ASSERT_TRUE(created.file->Sync());
+  ASSERT_TRUE(created.file->Close());
+  EXPECT_FALSE(created.file->Write("more", 4)) << "nothing is written after Close";
+  EXPECT_EQ(created.file->Link(temp / "linked"), FileError::Other);
+
+  EXPECT_EQ(files.Rename(temp / "新しい.txt", temp / "earlier.txt"), FileError::None);
+  EXPECT_EQ(ReadBytes(temp / "earlier.txt"), "new");
+  EXPECT_FALSE(files.Exists(temp / "新しい.txt"));
+  EXPECT_EQ(files.Rename(temp / "missing", temp / "other"), FileError::NotFound);
+  EXPECT_TRUE(files.Remove(temp / "earlier.txt"));
+  EXPECT_FALSE(files.Remove(temp / "earlier.txt"));
+  EXPECT_EQ(ListNames(temp.Path()), "");
+}
+
+// A temporary file has a fresh random name, and no other program may read,
+// remove or rename it while it is written.
+TEST(Win32FileServices, TemporaryFilesAreNamedAndHeldExclusively) {
+  TempFolder temp;
+  Win32FileServices files;
+  CreatedFile first = files.CreateTemporary(temp.Path());
+  CreatedFile second = files.CreateTemporary(temp.Path());
+  ASSERT_TRUE(first.file && second.file);
+  EXPECT_NE(first.file->Name(), second.file->Name());
+  EXPECT_EQ(FolderPart(first.file->Name()), temp.Path() + PathSeparator);
+  EXPECT_EQ(FileNamePart(first.file->Name()).rfind(".txtcip-", 0), 0u);
+  EXPECT_TRUE(first.file->TakePermissions(temp / "final.txt"));
+
+  EXPECT_FALSE(files.Remove(first.file->Name())) << "an open file cannot be removed";
+  EXPECT_NE(files.Rename(first.file->Name(), temp / "taken"), FileError::None);
+  EXPECT_FALSE(files.OpenRead(first.file->Name()));
+  // Its identity can still be asked for, which the replacing output needs.
+  EXPECT_EQ(files.NameIdentity(first.file->Name()), std::optional(first.file->Identity()));
+
+  ASSERT_TRUE(first.file->Close());
+  EXPECT_TRUE(files.Remove(first.file->Name()));
+  // A file destroyed without Close is closed all the same.
+  const std::string secondName = second.file->Name();
+  second.file.reset();
+  EXPECT_TRUE(files.Remove(secondName));
+  EXPECT_EQ(ListNames(temp.Path()), "");
+}
+
+// A pipe or a device would block a run or feed it without end; a folder
+// cannot be read either.
+TEST(Win32FileServices, OpensOnlyFilesOnADisk) {
+  TempFolder temp;
+  Win32FileServices files;
+  ASSERT_TRUE(files.MakeFolder(temp / "folder.txt"));
+  WriteBytes(temp / "plain.txt", "x");
+  EXPECT_FALSE(files.OpenRead(temp / "folder.txt"));
+  EXPECT_FALSE(files.OpenRead(temp / "missing.txt"));
+  for (const char* device : {"CON", "con.txt", "NUL.txt", "CONIN$"}) {
+    SCOPED_TRACE(device);
+    EXPECT_FALSE(files.OpenRead(temp / device));
+  }
+  EXPECT_TRUE(files.OpenRead(temp / "plain.txt"));
+}
+
+TEST(Win32FileServices, IdentityIsTheFileNotTheName) {
+  TempFolder temp;
+  Win32FileServices files;
+  WriteBytes(temp / "a.txt", "abc");
+  WriteBytes(temp / "b.txt", "abc");
+  std::filesystem::create_hard_link(FsPath(temp / "a.txt"), FsPath(temp / "second.txt"));
+
+  const std::optional<FileIdentity> a = files.NameIdentity(temp / "a.txt");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(files.NameIdentity(temp / "second.txt"), a);
+  EXPECT_NE(files.NameIdentity(temp / "b.txt"), a);
+  EXPECT_EQ(files.NameIdentity(temp / "missing.txt"), std::nullopt);
+
+  const std::optional<FileStamp> stamp = files.Stamp(temp / "a.txt");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->identity, *a);
+  EXPECT_EQ(stamp->size, 3u);
+  std::unique_ptr<InputFile> in = files.OpenRead(temp / "second.txt");
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->Stamp(), stamp);
+  // Another program writing while the file is read shows in its stamp.
+  WriteBytes(temp / "a.txt", "abcd");
+  EXPECT_NE(in->Stamp(), stamp);
+}
+
+}  // namespace
+
+#endif
