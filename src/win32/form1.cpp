@@ -208,6 +208,13 @@ LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return CallBase(window, message, wParam, lParam);
 }
 
+// Gives one control the font of `font`; for EnumChildWindows, which calls
+// back with the system's calling convention (a lambda has another on i686).
+BOOL CALLBACK SetFontOf(HWND control, LPARAM font) {
+  SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+  return TRUE;
+}
+
 // The buttons of the next message box, renamed as the box opens: MessageBox
 // names its buttons in the system's language, and the confirmation's are
 // "はい(&Y)" and "ｷｬﾝｾﾙ".
@@ -409,13 +416,7 @@ void TForm1::BuildControls() {
 
   // Every control takes the window's font; three labels take its bold or
   // underlined kind.
-  EnumChildWindows(
-      Form1,
-      [](HWND child, LPARAM font) {
-        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font_));
+  EnumChildWindows(Form1, SetFontOf, reinterpret_cast<LPARAM>(font_));
   SendMessageW(LabelMsg02, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
   for (HWND label : {LabelMsg26, LabelMsg27})
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(underlinedFont_), FALSE);
