@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's two pictures and writes them as 16-colour BMP files.
+"""Draws the program's two pictures and writes them as 16-colour files.
 
     txtcip_icon.bmp   32 x 32, the window icon: a text page under a padlock.
+    txtcip_icon.ico   the same icon as a Windows icon file, for the Windows
+                      program's resources.
     exit_button.bmp   40 x 20, the exit button: two 20 x 20 images side by
                       side, a white figure running out through a door on
                       green (normal look), then the same in grey (disabled).
@@ -137,12 +139,13 @@ def side_by_side(left, right):
     return [a + b for a, b in zip(left, right)]
 
 
-def bmp_4bit(image):
-    """A Windows BMP with a 16-entry palette and 4 bits a pixel."""
-    height, width = len(image), len(image[0])
+def dib_4bit(image):
+    """The palette and the 4-bit pixel rows of a device-independent bitmap,
+    rows bottom-up, each padded to whole 32-bit words."""
+    width = len(image[0])
     row_bytes = ((width * 4 + 31) // 32) * 4
     pixels = bytearray()
-    for row in reversed(image):  # BMP rows run bottom-up
+    for row in reversed(image):
         packed = bytearray()
         for x in range(0, width, 2):
             high = row[x]
@@ -151,11 +154,34 @@ def bmp_4bit(image):
         packed.extend(b"\0" * (row_bytes - len(packed)))
         pixels += packed
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    return palette, bytes(pixels)
+
+
+def bmp_4bit(image):
+    """A Windows BMP with a 16-entry palette and 4 bits a pixel."""
+    height, width = len(image), len(image[0])
+    palette, pixels = dib_4bit(image)
     offset = 14 + 40 + len(palette)
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 4, 0, len(pixels),
                        2835, 2835, 16, 16)
-    return header + info + palette + bytes(pixels)
+    return header + info + palette + pixels
+
+
+def ico_4bit(image):
+    """A Windows icon file holding one 16-colour image. Its bitmap counts the
+    height twice, for the colour rows and the transparency mask after them;
+    the mask is all zero, since every pixel of the icon is drawn."""
+    height, width = len(image), len(image[0])
+    palette, pixels = dib_4bit(image)
+    mask = b"\0" * (((width + 31) // 32) * 4 * height)
+    info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 4, 0,
+                       len(pixels) + len(mask), 0, 0, 16, 0)
+    bitmap = info + palette + pixels + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", width, height, 16, 0, 1, 4, len(bitmap),
+                        len(directory) + 16)
+    return directory + entry + bitmap
 
 
 def png_preview(image, scale):
@@ -200,6 +226,8 @@ def main():
     for name, image in pictures.items():
         with open(os.path.join(here, name + ".bmp"), "wb") as out:
             out.write(bmp_4bit(image))
+    with open(os.path.join(here, "txtcip_icon.ico"), "wb") as out:
+        out.write(ico_4bit(icon))
         if args.preview:
             with open(os.path.join(args.preview, name + ".png"), "wb") as out:
                 out.write(png_preview(image, 8))
