@@ -33,11 +33,6 @@
 #include "filelist/row_marks.h"
 #include "platform/text_encoding.h"
 
-int WindowLeft(int screenWidth, int windowOuterWidth) {
-  // Integer division in C++ rounds toward zero, as the placement asks for.
-  return (screenWidth - windowOuterWidth) / 2;
-}
-
 namespace {
 
 const QColor Red(0xFF, 0x00, 0x00);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/shared_state.h"
+#include "app/window_placement.h"
 #include "app/window_operations.h"
 #include "platform/file_services.h"
 
@@ -19,14 +20,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QToolButton;
-
-// The left edge that centres a window of `windowOuterWidth` on a screen of
-// `screenWidth`, rounded toward zero: negative on a screen narrower than the
-// window.
-int WindowLeft(int screenWidth, int windowOuterWidth);
-
-// The distance of the window's top edge from the top of the screen.
-inline constexpr int WindowTop = 50;
 
 class TForm1 : public QWidget, public WindowOperations {
   Q_OBJECT

@@ -8,6 +8,7 @@
 
 #include "app/messages.h"
 #include "app/password_limit.h"
+#include "app/window_placement.h"
 #include "app/start_up.h"
 #include "cipher/encryption_run.h"
 #include "cipher/restoration_run.h"
@@ -26,7 +27,6 @@ constexpr wchar_t BaseProcedure[] = L"TxtcipBaseProcedure";
 
 constexpr int ClientWidth = 472;
 constexpr int ClientHeight = 368;
-constexpr int WindowTop = 50;
 constexpr int RowHeight = 12;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
@@ -530,12 +530,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TForm1::FormCreate() {
   // The design position is replaced: centred across the primary screen, a
-  // fixed distance below its top. C++'s integer division rounds toward
-  // zero, as the placement asks for.
+  // fixed distance below its top.
   RECT outer;
   GetWindowRect(Form1, &outer);
-  const int width = outer.right - outer.left;
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int left = WindowLeft(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
   SetWindowPos(Form1, nullptr, left, WindowTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::FormCreate(state_, *this, files_);
 }
