@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/block_copy.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
 
@@ -17,12 +18,12 @@ namespace {
 
 // File services whose reads deliver at most `chunk` bytes at a time, so that
 // every position in a small file falls at the end of some read.
-class ChunkedFileServices : public PosixFileServices {
+class ChunkedFileServices : public FaultyFileServices {
  public:
   explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    std::unique_ptr<InputFile> real = PosixFileServices::OpenRead(path);
+    std::unique_ptr<InputFile> real = FaultyFileServices::OpenRead(path);
     if (real == nullptr) return nullptr;
     return std::make_unique<ChunkedInput>(std::move(real), chunk_);
   }
@@ -49,6 +50,19 @@ std::string Scrambled(std::string_view text) {
   std::string out;
   for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
   return out;
+}
+
+// `size` bytes of every value the body carries, in no order.
+std::string CarryableBytes(std::size_t size) {
+  std::string text(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    unsigned char b = static_cast<unsigned char>(state >> 24);
+    if (b == 0xFF || b == 0x02 || b == 0x0F || b == TextEndMark) b = 'a';
+    c = static_cast<char>(b);
+  }
+  return text;
 }
 
 class CipherFileTest : public ::testing::Test {
@@ -321,14 +335,7 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   const std::string extension = ".txt";
   const std::size_t headerSize = 7 + 1 + extension.size() + 2 + 1 + 2;
   const std::size_t size = (3 << 20) + 12345;
-  std::string text(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : text) {
-    state = state * 1103515245u + 12345u;
-    unsigned char b = static_cast<unsigned char>(state >> 24);
-    if (b == 0xFF || b == 0x02 || b == 0x0F || b == TextEndMark) b = 'a';
-    c = static_cast<char>(b);
-  }
+  std::string text = CarryableBytes(size);
   for (std::size_t boundary = 64 << 10; boundary < size; boundary += 64 << 10) {
     text.replace(boundary - 1, 2, "\r\n");
     text.replace(boundary - headerSize - 1, 2, "\r\n");
@@ -358,6 +365,28 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
     EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source),
               CipherWriteResult::CannotCarry);
     EXPECT_EQ(ListNames(folder.Path()), "restored.txt source.txt");
+  }
+}
+
+// Every write but an output's last ends on a block boundary of the file, the
+// cipher file's header aside, so that the system caches the file in whole
+// blocks; reads that come back short change nothing about it.
+TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
+  const std::size_t size = 3 * BlockSize + 12345;
+  WriteBytes(source, CarryableBytes(size));
+  const std::size_t header = Scrambled("pass123 .txt").size() + 2 + 1 + 2;
+  for (std::size_t chunk : {std::size_t{100000}, BlockSize, BlockSize + 1}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk));
+    ChunkedFileServices chunked(chunk);
+    ASSERT_EQ(WriteCipherFile(chunked, cipher, "pass123", ".txt", 0, source),
+              CipherWriteResult::Written);
+    EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{header, BlockSize, 2 * BlockSize,
+                                                             3 * BlockSize, header + size}));
+    chunked.writeEnds.clear();
+    ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
+    EXPECT_EQ(chunked.writeEnds,
+              (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, size}));
+    EXPECT_TRUE(ReadBytes(restored) == ReadBytes(source));
   }
 }
 

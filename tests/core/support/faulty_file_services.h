@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/posix_file_services.h"
 
@@ -29,6 +30,9 @@ class FaultyFileServices : public PosixFileServices {
   bool syncFails = false;
   // How often a created file was synced to the disk.
   int syncs = 0;
+  // Where each write to a created file ended, counted from that file's
+  // start, in the order of the writes.
+  std::vector<std::uint64_t> writeEnds;
   bool renameFails = false;
   // Paths whose time cannot be read.
   std::set<std::string> timeUnreadable;
