@@ -3,7 +3,10 @@
 // Copies a file's bytes in blocks from a filling side, which reads them and
 // makes each block what is to be written, to a writing side, and stops at
 // the first fault of either. It knows nothing of files or of the format; it
-// decides only the order in which the two sides run.
+// decides only who runs which side, and when.
+//
+// The copy is over when CopyBlocks returns: a thread it starts is joined
+// inside it, and nothing outside it ever sees one.
 
 #include <cstddef>
 #include <functional>
@@ -23,7 +26,23 @@ using WriteBlock = std::function<bool(const char* data, std::size_t size)>;
 enum class CopyEnd {
   Complete,     // every block was filled and written
   FillStopped,  // the filling side stopped the copy
-  WriteFailed,  // a write failed; nothing was filled after it
+  WriteFailed,  // a write failed
 };
 
-CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write);
+enum class CopyThreads {
+  // A reader thread of the copy's own fills the next blocks, three buffers
+  // ahead at most, while the calling thread writes the last one: reading
+  // and writing then share the machine's cores instead of taking turns.
+  // Where no thread can be started, the copy runs in turns.
+  Pipelined,
+  // The calling thread fills a block and writes it, by turns.
+  InTurns,
+};
+
+// Either way the blocks are written in the order they were filled, and the
+// copy ends as it would in turns: the blocks filled before a stop of the
+// filling side are still written, a write that fails ends it at once, and
+// no block is filled after that. An exception from either side comes out
+// here, after the thread has ended.
+CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write,
+                   CopyThreads threads = CopyThreads::Pipelined);

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "cipher/block_copy.h"
 #include "cipher/block_scramble.h"
 #include "cipher/replacing_output.h"
 
@@ -255,7 +254,8 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
-                                  std::int32_t date, const std::string& sourcePath) {
+                                  std::int32_t date, const std::string& sourcePath,
+                                  CopyThreads threads) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -273,7 +273,7 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
   SourceBlocks blocks(*source, header.size());
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output))) {
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output), threads)) {
     case CopyEnd::FillStopped:
       return blocks.Refusal();
     case CopyEnd::WriteFailed:
@@ -345,7 +345,7 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
-                          const std::optional<FileStamp>& headerStamp) {
+                          const std::optional<FileStamp>& headerStamp, CopyThreads threads) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();
@@ -356,7 +356,7 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
   if (!output) return ExtractResult::CannotWrite;
 
   BodyBlocks blocks(*cipher);
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output))) {
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output), threads)) {
     case CopyEnd::FillStopped:
       return ExtractResult::CipherUnreadable;
     case CopyEnd::WriteFailed:
