@@ -2,31 +2,44 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
 namespace {
 
+// Below this size a copy in turns measured as fast as a pipelined one or
+// faster.
+constexpr std::uint64_t PipelinedFrom = 8 * BlockSize;
+
 // Enough for the reader thread to fill one block while the writer writes
 // another, with one to spare for the side that is ahead.
 constexpr std::size_t BufferCount = 3;
 
-// Blocks start on a page boundary, where the system's copies into and out
-// of them run fastest.
-constexpr std::align_val_t PageAlignment{4096};
+constexpr std::uintptr_t PageSize = 4096;
 
-struct PageDelete {
-  void operator()(char* blocks) const { ::operator delete[](blocks, PageAlignment); }
+// The blocks of one copy, in one allocation. They start on a page boundary,
+// where the system's copies into and out of them run by whole cache lines
+// (a tenth faster here). The allocation is an ordinary one, so that the C
+// library hands the next file's copy the same memory again: fresh pages
+// cost a fault each, which on a file of a megabyte cost more than the copy.
+class Blocks {
+ public:
+  explicit Blocks(std::size_t count)
+      : storage_(std::make_unique_for_overwrite<char[]>(count * BlockSize + PageSize)) {}
+
+  char* operator[](std::size_t index) const {
+    const auto start = reinterpret_cast<std::uintptr_t>(storage_.get());
+    const std::uintptr_t aligned = (start + PageSize - 1) / PageSize * PageSize;
+    return reinterpret_cast<char*>(aligned) + index * BlockSize;
+  }
+
+ private:
+  std::unique_ptr<char[]> storage_;
 };
-using Blocks = std::unique_ptr<char[], PageDelete>;
-
-Blocks NewBlocks(std::size_t count) {
-  return Blocks(static_cast<char*>(::operator new[](count* BlockSize, PageAlignment)));
-}
 
 CopyEnd CopyInTurns(char* block, const FillBlock& fill, const WriteBlock& write) {
   for (;;) {
@@ -42,9 +55,9 @@ CopyEnd CopyInTurns(char* block, const FillBlock& fill, const WriteBlock& write)
 // holds a filled block, or tells that filling has ended there.
 class BlockRing {
  public:
-  explicit BlockRing(const FillBlock& fill) : fill_(fill), blocks_(NewBlocks(BufferCount)) {}
+  explicit BlockRing(const FillBlock& fill) : fill_(fill), blocks_(BufferCount) {}
 
-  char* Block(std::size_t index) const { return blocks_.get() + index * BlockSize; }
+  char* Block(std::size_t index) const { return blocks_[index]; }
 
   // The reader thread's work: fills the buffers in turn as they come free,
   // until filling ends or the writer gives up.
@@ -158,7 +171,12 @@ CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write) {
 
 }  // namespace
 
+CopyThreads CopyThreadsFor(std::uint64_t size) {
+  return size >= PipelinedFrom ? CopyThreads::Pipelined : CopyThreads::InTurns;
+}
+
 CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads) {
   if (threads == CopyThreads::Pipelined) return CopyPipelined(fill, write);
-  return CopyInTurns(NewBlocks(1).get(), fill, write);
+  const Blocks block(1);
+  return CopyInTurns(block[0], fill, write);
 }

@@ -9,6 +9,7 @@
 // inside it, and nothing outside it ever sees one.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -39,10 +40,13 @@ enum class CopyThreads {
   InTurns,
 };
 
+// The way to copy a file of `size` bytes: a thread costs more to start and
+// to wake than it gains on a file of a few blocks.
+CopyThreads CopyThreadsFor(std::uint64_t size);
+
 // Either way the blocks are written in the order they were filled, and the
 // copy ends as it would in turns: the blocks filled before a stop of the
 // filling side are still written, a write that fails ends it at once, and
 // no block is filled after that. An exception from either side comes out
 // here, after the thread has ended.
-CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write,
-                   CopyThreads threads = CopyThreads::Pipelined);
+CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads);

@@ -255,7 +255,7 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
-                                  CopyThreads threads) {
+                                  std::optional<CopyThreads> threads) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -273,7 +273,8 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
   SourceBlocks blocks(*source, header.size());
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output), threads)) {
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
+                     threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
       return blocks.Refusal();
     case CopyEnd::WriteFailed:
@@ -345,7 +346,8 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
-                          const std::optional<FileStamp>& headerStamp, CopyThreads threads) {
+                          const std::optional<FileStamp>& headerStamp,
+                          std::optional<CopyThreads> threads) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();
@@ -356,7 +358,8 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
   if (!output) return ExtractResult::CannotWrite;
 
   BodyBlocks blocks(*cipher);
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output), threads)) {
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
+                     threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
       return ExtractResult::CipherUnreadable;
     case CopyEnd::WriteFailed:

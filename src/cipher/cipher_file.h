@@ -69,12 +69,13 @@ enum class CipherWriteResult {
 // ReplacingOutput: on any failure nothing replaces an earlier file of that
 // name. `password` is 7 CP932 bytes, `extension` the source's extension in
 // CP932 (dot included, or empty), `date` the source's packed time or -1.
-// `threads` changes how the bytes are copied, never what is written or the
-// result.
+// `threads` forces one way of copying the bytes, which changes how they are
+// copied, never what is written or the result; by default the source's size
+// chooses (CopyThreadsFor).
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
-                                  CopyThreads threads = CopyThreads::Pipelined);
+                                  std::optional<CopyThreads> threads = std::nullopt);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
@@ -119,4 +120,4 @@ enum class ExtractResult {
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp = std::nullopt,
-                          CopyThreads threads = CopyThreads::Pipelined);
+                          std::optional<CopyThreads> threads = std::nullopt);
