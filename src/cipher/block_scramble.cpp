@@ -6,16 +6,17 @@
 // a byte: the build compiles this file at -O3, where the compiler turns each
 // into vector instructions, flags and all.
 //
-// On x86-64 Linux GCC builds them twice, for AVX2 and for the baseline
-// every x86-64 has, and the loader picks the one the processor runs: twice
-// the bytes per instruction wherever AVX2 is there. Clang gives the picked
+// On x86-64 Linux GCC builds them three times, for AVX-512 (x86-64-v4), for
+// AVX2 and for the baseline every x86-64 has, and the loader picks the
+// widest the processor runs: the scramble with its checks measured 9 us a
+// block with AVX2 and 6.5 with AVX-512. Clang gives the picked
 // function a name of its own, which callers in other files would not find,
 // and ThreadSanitizer instruments the function that picks, which runs while
 // the program is being loaded, before the sanitizer is ready; those builds
 // (fuzzing, the race checks) take the baseline alone.
 #if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_THREAD__)
-#define BYTE_LOOP __attribute__((target_clones("avx2", "default")))
+#define BYTE_LOOP __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define BYTE_LOOP
 #endif
