@@ -1,11 +1,11 @@
 #include "cipher/block_copy.h"
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -50,9 +50,60 @@ CopyEnd CopyInTurns(char* block, const FillBlock& fill, const WriteBlock& write)
   }
 }
 
+// What a buffer holds, as the two threads hand it to each other.
+enum class State {
+  Free,       // the reader thread may fill it
+  Filled,     // it holds a block to write
+  Ended,      // filling ended here: there is nothing more to write
+  Stopped,    // the filling side stopped the copy here
+  Abandoned,  // the writer gave up: nothing more is to be filled
+};
+
+// How long a thread watches a buffer before it sleeps until woken. A block
+// is written in some tens of microseconds, and falling asleep and being
+// woken measured more than that here, and a fifth of a copy's time.
+constexpr auto WatchTime = std::chrono::microseconds(50);
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// Waits until a buffer's state is one that `ready` accepts, and returns it:
+// first by watching it, then asleep.
+template <typename Ready>
+State AwaitState(const std::atomic<State>& state, Ready ready) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + WatchTime;
+  for (unsigned round = 1;; ++round) {
+    const State now = state.load(std::memory_order_acquire);
+    if (ready(now)) return now;
+    // The clock is read only now and then: reading it costs more than a look.
+    if (round % 64 == 0 && Clock::now() >= until) break;
+    Relax();
+  }
+  for (;;) {
+    const State now = state.load(std::memory_order_acquire);
+    if (ready(now)) return now;
+    state.wait(now, std::memory_order_acquire);
+  }
+}
+
+// Gives a buffer to the other thread. The store is sequentially consistent
+// so that the library's look for a sleeping waiter cannot come before it,
+// and miss a waiter that has just looked at the old state.
+void Hand(std::atomic<State>& state, State to) {
+  state.store(to, std::memory_order_seq_cst);
+  state.notify_one();
+}
+
 // The buffers between the reader thread, which fills them in turn, and the
-// writing thread, which takes them in the same order. Each one is free, or
-// holds a filled block, or tells that filling has ended there.
+// writing thread, which takes them in the same order. A buffer's state is
+// the only thing the two share while the copy runs: a buffer and its size
+// belong to the thread the state gives them to.
 class BlockRing {
  public:
   explicit BlockRing(const FillBlock& fill) : fill_(fill), blocks_(BufferCount) {}
@@ -63,23 +114,19 @@ class BlockRing {
   // until filling ends or the writer gives up.
   void FillAll() {
     for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
-      {
-        std::unique_lock lock(mutex_);
-        freed_.wait(lock, [&] { return slots_[index].state == State::Free || abandoned_; });
-        if (abandoned_) return;
-      }
+      Slot& slot = slots_[index];
+      const State free = AwaitState(
+          slot.state, [](State now) { return now == State::Free || now == State::Abandoned; });
+      if (free == State::Abandoned) return;
       std::optional<std::size_t> filled;
       try {
         filled = fill_(Block(index));
       } catch (...) {
         failure_ = std::current_exception();
       }
+      slot.size = filled.value_or(0);
       const State state = !filled ? State::Stopped : *filled == 0 ? State::Ended : State::Filled;
-      {
-        const std::lock_guard lock(mutex_);
-        slots_[index] = Slot{state, filled.value_or(0)};
-      }
-      filledOne_.notify_one();
+      Hand(slot.state, state);
       if (state != State::Filled) return;
     }
   }
@@ -88,50 +135,34 @@ class BlockRing {
   // filling has ended there or a write fails.
   CopyEnd WriteAll(const WriteBlock& write) {
     for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
-      Slot slot;
-      {
-        std::unique_lock lock(mutex_);
-        filledOne_.wait(lock, [&] { return slots_[index].state != State::Free; });
-        slot = slots_[index];
-      }
-      if (slot.state == State::Ended) return CopyEnd::Complete;
-      if (slot.state == State::Stopped) return CopyEnd::FillStopped;
+      Slot& slot = slots_[index];
+      const State state = AwaitState(slot.state, [](State now) { return now != State::Free; });
+      if (state == State::Ended) return CopyEnd::Complete;
+      if (state == State::Stopped) return CopyEnd::FillStopped;
       if (!write(Block(index), slot.size)) return CopyEnd::WriteFailed;
-      {
-        const std::lock_guard lock(mutex_);
-        slots_[index].state = State::Free;
-      }
-      freed_.notify_one();
+      Hand(slot.state, State::Free);
     }
   }
 
   // Tells the reader thread to fill nothing more; it ends once the block it
-  // may be filling is done.
+  // may be filling is done. Every buffer says so, since the reader thread
+  // may be waiting for any of them.
   void Abandon() {
-    {
-      const std::lock_guard lock(mutex_);
-      abandoned_ = true;
-    }
-    freed_.notify_one();
+    for (Slot& slot : slots_) Hand(slot.state, State::Abandoned);
   }
 
   // Read only once the reader thread has ended.
   std::exception_ptr Failure() const { return failure_; }
 
  private:
-  enum class State { Free, Filled, Ended, Stopped };
   struct Slot {
-    State state = State::Free;
+    std::atomic<State> state = State::Free;
     std::size_t size = 0;
   };
 
   const FillBlock& fill_;
   Blocks blocks_;
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  std::condition_variable filledOne_;
-  std::array<Slot, BufferCount> slots_{};
-  bool abandoned_ = false;
+  std::array<Slot, BufferCount> slots_;
   std::exception_ptr failure_;
 };
 
@@ -172,7 +203,9 @@ CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write) {
 }  // namespace
 
 CopyThreads CopyThreadsFor(std::uint64_t size) {
-  return size >= PipelinedFrom ? CopyThreads::Pipelined : CopyThreads::InTurns;
+  // With one processor the two threads could only take turns.
+  const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
+  return size >= PipelinedFrom && twoProcessors ? CopyThreads::Pipelined : CopyThreads::InTurns;
 }
 
 CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads) {

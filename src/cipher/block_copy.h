@@ -45,8 +45,9 @@ enum class CopyThreads {
 CopyThreads CopyThreadsFor(std::uint64_t size);
 
 // Either way the blocks are written in the order they were filled, and the
-// copy ends as it would in turns: the blocks filled before a stop of the
-// filling side are still written, a write that fails ends it at once, and
-// no block is filled after that. An exception from either side comes out
+// copy ends with the result it would have in turns: the blocks filled
+// before a stop of the filling side are still written, and a write that
+// fails ends the copy at once, the reader thread finishing the block it may
+// be filling and starting no other. An exception from either side comes out
 // here, after the thread has ended.
 CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads);
