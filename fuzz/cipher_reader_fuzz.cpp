@@ -321,7 +321,9 @@ void CheckRestoredNames(const std::string& inputPath, std::string_view input) {
 
 // Reads the cipher file at `inputPath` as the restoration run does and
 // extracts its body beside it, checking each result against the rules.
-void ReadAndExtract(FileServices& files, const std::string& folder, std::string_view input) {
+// Either way of copying gives the same body.
+void ReadAndExtract(FileServices& files, const std::string& folder, std::string_view input,
+                    CopyThreads threads) {
   const std::string inputPath = JoinPath(folder, InputName);
   const std::string outputPath = JoinPath(folder, OutputName);
 
@@ -337,7 +339,7 @@ void ReadAndExtract(FileServices& files, const std::string& folder, std::string_
           "line 1 holds its first bytes up to the bound");
   if (!overlong) CheckHeader(*lines, input);
 
-  const ExtractResult extracted = ExtractBody(files, inputPath, outputPath);
+  const ExtractResult extracted = ExtractBody(files, inputPath, outputPath, std::nullopt, threads);
   Require(extracted == ExtractResult::Extracted, "a readable file's body is extracted");
   const std::vector<std::string> entries = Entries(files, folder);
   Require(entries == std::vector<std::string>{InputName, OutputName},
@@ -367,9 +369,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PosixFileServices files;
   WriteInput(files, JoinPath(folder, InputName), input);
   CheckRestoredNames(JoinPath(folder, InputName), input);
-  ReadAndExtract(files, folder, input);
+  ReadAndExtract(files, folder, input, CopyThreads::Pipelined);
 
   ChoppingFileServices chopping(Fingerprint(input));
-  ReadAndExtract(chopping, folder, input);
+  ReadAndExtract(chopping, folder, input, CopyThreads::InTurns);
   return 0;
 }

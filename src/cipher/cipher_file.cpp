@@ -1,30 +1,14 @@
 #include "cipher/cipher_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 
+#include "cipher/block_scramble.h"
 #include "cipher/replacing_output.h"
 
 namespace {
-
-// Sources and cipher files move in blocks of this size: a few system calls a
-// megabyte, and one buffer whatever the size of the file.
-constexpr std::size_t BlockSize = 256 * 1024;
-
-// The byte loops work on groups of this many bytes. At -O2 the compiler
-// vectorises only loops whose trip count it knows, so each group becomes a
-// few vector instructions; the bytes after the last whole group go singly.
-constexpr std::size_t GroupSize = 64;
-
-// On x86-64 Linux the byte loops are built twice, for AVX2 and for the
-// baseline every x86-64 has, and the loader picks the one the processor
-// runs: twice the bytes per instruction wherever AVX2 is there.
-#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
-#define BYTE_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define BYTE_LOOP
-#endif
 
 // The header reader needs no more than a header line at a time.
 constexpr std::size_t HeaderBufferSize = 4096;
@@ -34,78 +18,7 @@ constexpr unsigned char LF = 10;
 
 constexpr bool IsLineBreak(unsigned char b) { return b == CR || b == LF; }
 
-// A byte whose scrambled value would read back as a line break or as the end
-// mark cannot travel in the body.
-constexpr bool IsUncarryable(unsigned char b) {
-  const unsigned char s = Scramble(b);
-  return s == LF || s == CR || s == TextEndMark;
-}
-
 unsigned char* Bytes(char* data) { return reinterpret_cast<unsigned char*>(data); }
-
-// Every byte but CR and LF unscrambled, without a branch per byte.
-BYTE_LOOP void UnscrambleBody(unsigned char* bytes, std::size_t size) {
-  std::size_t i = 0;
-  for (; i + GroupSize <= size; i += GroupSize) {
-    unsigned char* group = bytes + i;
-    for (std::size_t j = 0; j < GroupSize; ++j)
-      group[j] = IsLineBreak(group[j]) ? group[j] : Unscramble(group[j]);
-  }
-  for (; i < size; ++i) bytes[i] = IsLineBreak(bytes[i]) ? bytes[i] : Unscramble(bytes[i]);
-}
-
-// Whether none of the bytes is one the body cannot carry. One flag per lane
-// of a group keeps the loop free of branches and of a reduction per group.
-bool AllCarryable(const unsigned char* bytes, std::size_t size) {
-  std::array<unsigned char, GroupSize> refused{};
-  std::size_t i = 0;
-  for (; i + GroupSize <= size; i += GroupSize) {
-    const unsigned char* group = bytes + i;
-    for (std::size_t j = 0; j < GroupSize; ++j)
-      refused[j] = static_cast<unsigned char>(refused[j] | IsUncarryable(group[j]));
-  }
-  unsigned char any = 0;
-  for (; i < size; ++i) any = static_cast<unsigned char>(any | IsUncarryable(bytes[i]));
-  for (unsigned char flag : refused) any = static_cast<unsigned char>(any | flag);
-  return any == 0;
-}
-
-// What a block's scramble met besides bytes the body carries.
-struct BlockFindings {
-  bool uncarryable = false;  // a byte whose scrambled value reads back as CR, LF or 26
-  bool endMark = false;      // a byte 26
-};
-
-// Scrambles every byte of a block but CR and LF in place and, in the same
-// pass, looks for the bytes the writer must stop at. One flag per lane keeps
-// the loop free of branches and of a reduction per group.
-BYTE_LOOP BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
-  std::array<unsigned char, GroupSize> refused{};
-  std::array<unsigned char, GroupSize> marks{};
-  std::size_t i = 0;
-  for (; i + GroupSize <= size; i += GroupSize) {
-    unsigned char* group = bytes + i;
-    for (std::size_t j = 0; j < GroupSize; ++j) {
-      const unsigned char b = group[j];
-      refused[j] = static_cast<unsigned char>(refused[j] | IsUncarryable(b));
-      marks[j] = static_cast<unsigned char>(marks[j] | (b == TextEndMark));
-      group[j] = IsLineBreak(b) ? b : Scramble(b);
-    }
-  }
-  unsigned char anyRefused = 0;
-  unsigned char anyMark = 0;
-  for (; i < size; ++i) {
-    const unsigned char b = bytes[i];
-    anyRefused = static_cast<unsigned char>(anyRefused | IsUncarryable(b));
-    anyMark = static_cast<unsigned char>(anyMark | (b == TextEndMark));
-    bytes[i] = IsLineBreak(b) ? b : Scramble(b);
-  }
-  for (std::size_t j = 0; j < GroupSize; ++j) {
-    anyRefused = static_cast<unsigned char>(anyRefused | refused[j]);
-    anyMark = static_cast<unsigned char>(anyMark | marks[j]);
-  }
-  return BlockFindings{anyRefused != 0, anyMark != 0};
-}
 
 // The position of the first end mark in a block, or `size` when it holds none.
 std::size_t EndMarkAt(const char* data, std::size_t size) {
@@ -186,6 +99,124 @@ class HeaderReader {
   bool overlong_ = false;
 };
 
+// Reads a source as its cipher file's body: each block scrambled, the
+// source refused at the first byte the body cannot carry, and cut at an end
+// mark, which must be its last byte. Blocks are filled whole until the
+// source ends; the first is short by the header's length, so that every
+// later write of the cipher file begins on a block boundary of the file.
+class SourceBlocks {
+ public:
+  SourceBlocks(InputFile& source, std::size_t headerSize)
+      : source_(source), capacity_(BlockSize - headerSize % BlockSize) {}
+
+  // A FillBlock: the bytes to write, 0 at the end, nullopt once Refusal()
+  // tells why the source gets no cipher file.
+  std::optional<std::size_t> Fill(char* block) {
+    std::size_t filled = 0;
+    while (filled < capacity_ && !ended_) {
+      const std::optional<std::size_t> got = source_.Read(block + filled, capacity_ - filled);
+      if (!got) return Refuse(CipherWriteResult::SourceUnreadable);
+      if (*got == 0) {
+        ended_ = true;
+        break;
+      }
+      // The end mark was not the last byte.
+      if (endMarkRead_) return Refuse(CipherWriteResult::CannotCarry);
+      char* bytes = block + filled;
+      const BlockFindings found = ScrambleBlock(Bytes(bytes), *got);
+      // A byte the body cannot carry refuses the source wherever it stands:
+      // before an end mark it cannot travel, and after one the end mark was
+      // not the last byte.
+      if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
+      std::size_t size = *got;
+      if (found.endMark) {
+        // Only the end mark scrambles to this value, so the first one found
+        // is where the end mark stood. The source is still read to its end,
+        // to be sure nothing follows.
+        const void* mark = std::memchr(bytes, Scramble(TextEndMark), *got);
+        size = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
+        if (size + 1 < *got) return Refuse(CipherWriteResult::CannotCarry);
+        endMarkRead_ = true;
+      }
+      filled += size;
+    }
+    capacity_ = BlockSize;
+    return filled;
+  }
+
+  CipherWriteResult Refusal() const { return refusal_; }
+
+ private:
+  std::nullopt_t Refuse(CipherWriteResult why) {
+    refusal_ = why;
+    return std::nullopt;
+  }
+
+  InputFile& source_;
+  std::size_t capacity_;
+  bool ended_ = false;
+  bool endMarkRead_ = false;
+  CipherWriteResult refusal_ = CipherWriteResult::Written;
+};
+
+// Reads a cipher file as its restored body. The reader counts the CR and LF
+// bytes it meets: until there are four, which for a file this program wrote
+// is the end of the two header lines, the count decides byte by byte; after
+// that every byte is body. Reading ends at the first end mark. Blocks are
+// filled whole with body until the file ends, so that every write of the
+// restored file begins on a block boundary of the file.
+class BodyBlocks {
+ public:
+  explicit BodyBlocks(InputFile& cipher) : cipher_(cipher) {}
+
+  // A FillBlock: the body bytes, 0 at the end, nullopt on a read error.
+  std::optional<std::size_t> Fill(char* block) {
+    std::size_t filled = 0;
+    while (filled < BlockSize && !ended_) {
+      // While the header lasts, reads are no longer than a page, so that the
+      // body read with its end moves into place cheaply.
+      const std::size_t room = BlockSize - filled;
+      const std::size_t ask = breaks_ < 4 ? std::min(room, HeaderProbeSize) : room;
+      const std::optional<std::size_t> got = cipher_.Read(block + filled, ask);
+      if (!got) return std::nullopt;
+      if (*got == 0) {
+        ended_ = true;
+        break;
+      }
+      const std::size_t size = EndMarkAt(block + filled, *got);
+      ended_ = size < *got;
+      filled += TakeBody(Bytes(block + filled), size);
+    }
+    return filled;
+  }
+
+ private:
+  static constexpr std::size_t HeaderProbeSize = 4096;
+
+  // Turns `size` bytes just read into body in place; returns how many there
+  // are, from `bytes` on.
+  std::size_t TakeBody(unsigned char* bytes, std::size_t size) {
+    std::size_t next = 0;
+    std::size_t kept = 0;
+    // A break byte is never kept while the count is below four, and what is
+    // kept lands at or before where it was read.
+    while (breaks_ < 4 && next < size) {
+      const unsigned char b = bytes[next++];
+      if (IsLineBreak(b))
+        ++breaks_;
+      else if (breaks_ >= 3)
+        bytes[kept++] = Unscramble(b);
+    }
+    UnscrambleBody(bytes + next, size - next);
+    if (kept < next) std::memmove(bytes + kept, bytes + next, size - next);
+    return kept + size - next;
+  }
+
+  InputFile& cipher_;
+  int breaks_ = 0;
+  bool ended_ = false;
+};
+
 // Whether the file read through `file` from `before` on is, now that it has
 // been read to its end, still the same version, and still the one its name
 // leads to: another program may have cut it short, added to it or put
@@ -193,6 +224,10 @@ class HeaderReader {
 bool UnchangedSince(FileServices& files, InputFile& file, const std::string& path,
                     const FileStamp& before) {
   return file.Stamp() == std::optional(before) && files.Stamp(path) == std::optional(before);
+}
+
+WriteBlock WriterOf(ReplacingOutput& output) {
+  return [&output](const char* data, std::size_t size) { return output.Write(data, size); };
 }
 
 int DigitValue(char c, int base) {
@@ -219,7 +254,8 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
-                                  std::int32_t date, const std::string& sourcePath) {
+                                  std::int32_t date, const std::string& sourcePath,
+                                  std::optional<CopyThreads> threads) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -236,28 +272,15 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
-  const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
-  bool endMarkRead = false;
-  for (;;) {
-    const std::optional<std::size_t> got = source->Read(block.get(), BlockSize);
-    if (!got) return CipherWriteResult::SourceUnreadable;
-    if (*got == 0) break;
-    if (endMarkRead) return CipherWriteResult::CannotCarry;
-    const BlockFindings found = ScrambleBlock(Bytes(block.get()), *got);
-    // A byte the body cannot carry refuses the source wherever it stands:
-    // before an end mark it cannot travel, and after one the end mark was
-    // not the last byte.
-    if (found.uncarryable) return CipherWriteResult::CannotCarry;
-    std::size_t size = *got;
-    if (found.endMark) {
-      // Only the end mark scrambles to this value, so the first one found
-      // is where the end mark stood.
-      const void* mark = std::memchr(block.get(), Scramble(TextEndMark), *got);
-      size = static_cast<std::size_t>(static_cast<const char*>(mark) - block.get());
-      if (size + 1 < *got) return CipherWriteResult::CannotCarry;
-      endMarkRead = true;
-    }
-    if (size > 0 && !output->Write(block.get(), size)) return CipherWriteResult::CannotWrite;
+  SourceBlocks blocks(*source, header.size());
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
+                     threads.value_or(CopyThreadsFor(before->size)))) {
+    case CopyEnd::FillStopped:
+      return blocks.Refusal();
+    case CopyEnd::WriteFailed:
+      return CipherWriteResult::CannotWrite;
+    case CopyEnd::Complete:
+      break;
   }
   if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
   return output->Commit() ? CipherWriteResult::Written : CipherWriteResult::CannotWrite;
@@ -323,7 +346,8 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
-                          const std::optional<FileStamp>& headerStamp) {
+                          const std::optional<FileStamp>& headerStamp,
+                          std::optional<CopyThreads> threads) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();
@@ -333,37 +357,15 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
   std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
   if (!output) return ExtractResult::CannotWrite;
 
-  const auto block = std::make_unique_for_overwrite<char[]>(BlockSize);
-  // The CR and LF bytes seen so far. Until there are four, which for a file
-  // this program wrote is the end of the two header lines, the count decides
-  // byte by byte; after that every byte is body.
-  int breaks = 0;
-  bool endMarkRead = false;
-  while (!endMarkRead) {
-    const std::optional<std::size_t> got = cipher->Read(block.get(), BlockSize);
-    if (!got) return ExtractResult::CipherUnreadable;
-    if (*got == 0) break;
-    const std::size_t size = EndMarkAt(block.get(), *got);
-    endMarkRead = size < *got;
-
-    unsigned char* bytes = Bytes(block.get());
-    std::size_t bodyStart = 0;
-    if (breaks < 4) {
-      // A break byte is never written while the count is below four, and
-      // what is kept lands at or before where it was read.
-      std::size_t kept = 0;
-      while (bodyStart < size && breaks < 4) {
-        const unsigned char b = bytes[bodyStart++];
-        if (IsLineBreak(b))
-          ++breaks;
-        else if (breaks >= 3)
-          bytes[kept++] = Unscramble(b);
-      }
-      if (kept > 0 && !output->Write(block.get(), kept)) return ExtractResult::CannotWrite;
-    }
-    UnscrambleBody(bytes + bodyStart, size - bodyStart);
-    if (size > bodyStart && !output->Write(block.get() + bodyStart, size - bodyStart))
+  BodyBlocks blocks(*cipher);
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
+                     threads.value_or(CopyThreadsFor(before->size)))) {
+    case CopyEnd::FillStopped:
+      return ExtractResult::CipherUnreadable;
+    case CopyEnd::WriteFailed:
       return ExtractResult::CannotWrite;
+    case CopyEnd::Complete:
+      break;
   }
   if (!UnchangedSince(files, *cipher, cipherPath, *before)) return ExtractResult::CipherChanged;
   return output->Commit() ? ExtractResult::Extracted : ExtractResult::CannotWrite;

@@ -15,13 +15,14 @@
 // size. This header does not decide which files are read or written; the runs
 // do.
 
-#include "platform/file_services.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "cipher/block_copy.h"
+#include "platform/file_services.h"
 
 // A byte b scrambles to (b + ScrambleOffset) mod 256. With 11, the three
 // source bytes the body cannot carry are 0xFF (scrambles to LF 10), 0x02 (to
@@ -68,9 +69,13 @@ enum class CipherWriteResult {
 // ReplacingOutput: on any failure nothing replaces an earlier file of that
 // name. `password` is 7 CP932 bytes, `extension` the source's extension in
 // CP932 (dot included, or empty), `date` the source's packed time or -1.
+// `threads` forces one way of copying the bytes, which changes how they are
+// copied, never what is written or the result; by default the source's size
+// chooses (CopyThreadsFor).
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
-                                  std::int32_t date, const std::string& sourcePath);
+                                  std::int32_t date, const std::string& sourcePath,
+                                  std::optional<CopyThreads> threads = std::nullopt);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
@@ -100,8 +105,8 @@ std::optional<std::int32_t> StoredDate(std::string_view line2);
 enum class ExtractResult {
   Extracted,
   CipherUnreadable,  // the cipher file cannot be opened or read
-  CipherChanged,     // the cipher file is not the one its header was read from, or changed while read
-  CannotWrite,       // the output cannot be created, written or put in place
+  CipherChanged,  // the cipher file is not the one its header was read from, or changed while read
+  CannotWrite,    // the output cannot be created, written or put in place
 };
 
 // Writes the restored body of `cipherPath` to `outputPath` through a
@@ -111,6 +116,8 @@ enum class ExtractResult {
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
 // lone LF in line 1 counts as well, as it always has. With `headerStamp`,
 // the stamp its header was read with, the file must still be that file.
+// `threads` is as for WriteCipherFile.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
-                          const std::optional<FileStamp>& headerStamp = std::nullopt);
+                          const std::optional<FileStamp>& headerStamp = std::nullopt,
+                          std::optional<CopyThreads> threads = std::nullopt);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cipher/block_copy.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
 
@@ -17,12 +19,12 @@ namespace {
 
 // File services whose reads deliver at most `chunk` bytes at a time, so that
 // every position in a small file falls at the end of some read.
-class ChunkedFileServices : public HostFileServices {
+class ChunkedFileServices : public FaultyFileServices {
  public:
   explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    std::unique_ptr<InputFile> real = HostFileServices::OpenRead(path);
+    std::unique_ptr<InputFile> real = FaultyFileServices::OpenRead(path);
     if (real == nullptr) return nullptr;
     return std::make_unique<ChunkedInput>(std::move(real), chunk_);
   }
@@ -49,6 +51,36 @@ std::string Scrambled(std::string_view text) {
   std::string out;
   for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
   return out;
+}
+
+// A body as the writer scrambles it: CR and LF as they are.
+std::string ScrambledBody(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    out +=
+        (c == '\r' || c == '\n') ? c : static_cast<char>(Scramble(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Both ways of copying a file's blocks, which may differ in nothing that is
+// written or returned.
+constexpr CopyThreads BothCopies[] = {CopyThreads::Pipelined, CopyThreads::InTurns};
+
+std::string CopyName(CopyThreads threads) {
+  return threads == CopyThreads::Pipelined ? "pipelined copy" : "copy in turns";
+}
+
+// `size` bytes of every value the body carries, in no order.
+std::string CarryableBytes(std::size_t size) {
+  std::string text(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : text) {
+    state = state * 1103515245u + 12345u;
+    unsigned char b = static_cast<unsigned char>(state >> 24);
+    if (b == 0xFF || b == 0x02 || b == 0x0F || b == TextEndMark) b = 'a';
+    c = static_cast<char>(b);
+  }
+  return text;
 }
 
 class CipherFileTest : public ::testing::Test {
@@ -103,12 +135,19 @@ TEST_F(CipherFileTest, RoundTripRestoresTheSource) {
       {"end mark alone", "\x1a", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
     WriteBytes(source, c.source);
-    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
-              CipherWriteResult::Written);
-    ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
-    EXPECT_EQ(ReadBytes(restored), c.body);
+    for (CopyThreads threads : BothCopies) {
+      SCOPED_TRACE(std::string(c.name) + ", " + CopyName(threads));
+      // New files each time: replacing one would wait for the disk.
+      std::filesystem::remove(FsPath(cipher));
+      std::filesystem::remove(FsPath(restored));
+      ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source, threads),
+                CipherWriteResult::Written);
+      EXPECT_EQ(ReadBytes(cipher), Scrambled("pass123 .txt") + "\r\n0\r\n" + ScrambledBody(c.body));
+      ASSERT_EQ(ExtractBody(files, cipher, restored, std::nullopt, threads),
+                ExtractResult::Extracted);
+      EXPECT_EQ(ReadBytes(restored), c.body);
+    }
   }
 }
 
@@ -321,52 +360,71 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   const std::string extension = ".txt";
   const std::size_t headerSize = 7 + 1 + extension.size() + 2 + 1 + 2;
   const std::size_t size = (3 << 20) + 12345;
-  std::string text(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : text) {
-    state = state * 1103515245u + 12345u;
-    unsigned char b = static_cast<unsigned char>(state >> 24);
-    if (b == 0xFF || b == 0x02 || b == 0x0F || b == TextEndMark) b = 'a';
-    c = static_cast<char>(b);
-  }
+  std::string text = CarryableBytes(size);
   for (std::size_t boundary = 64 << 10; boundary < size; boundary += 64 << 10) {
     text.replace(boundary - 1, 2, "\r\n");
     text.replace(boundary - headerSize - 1, 2, "\r\n");
   }
-  WriteBytes(source, text);
-  ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source),
-            CipherWriteResult::Written);
+  const std::string expected =
+      Scrambled("pass123 " + extension) + "\r\n0\r\n" + ScrambledBody(text);
+  ASSERT_EQ(expected.size(), headerSize + size);
 
-  std::string expected = Scrambled("pass123 " + extension) + "\r\n0\r\n";
-  ASSERT_EQ(expected.size(), headerSize);
-  for (char c : text)
-    expected +=
-        (c == '\r' || c == '\n') ? c : static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  EXPECT_TRUE(ReadBytes(cipher) == expected);
-
-  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
-  EXPECT_TRUE(ReadBytes(restored) == text);
-
-  // A byte the body cannot carry, or an end mark followed by more, far
-  // into the file still drops the whole output.
-  for (const char* refused : {"\xff", "\x1a"}) {
-    SCOPED_TRACE(refused[0] == '\xff' ? "0xFF late" : "end mark late");
-    std::filesystem::remove(FsPath(cipher));
-    std::string late = text;
-    late[(1 << 20) - 1] = refused[0];
-    WriteBytes(source, late);
-    EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source),
-              CipherWriteResult::CannotCarry);
-    EXPECT_EQ(ListNames(folder.Path()), "restored.txt source.txt");
+  for (CopyThreads threads : BothCopies) {
+    SCOPED_TRACE(CopyName(threads));
+    WriteBytes(source, text);
+    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source, threads),
+              CipherWriteResult::Written);
+    EXPECT_TRUE(ReadBytes(cipher) == expected);
+    ASSERT_EQ(ExtractBody(files, cipher, restored, std::nullopt, threads),
+              ExtractResult::Extracted);
+    EXPECT_TRUE(ReadBytes(restored) == text);
   }
 }
 
-// Each failure leaves an earlier file of the output name as it was and no
-// temporary file in the folder.
-class CipherFailureTest : public ::testing::Test {
+// Every write but an output's last ends on a block boundary of the file, the
+// cipher file's header aside, so that the system caches the file in whole
+// blocks; reads that come back short change nothing about it.
+TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
+  const std::size_t size = 3 * BlockSize + 12345;
+  WriteBytes(source, CarryableBytes(size));
+  const std::size_t header = Scrambled("pass123 .txt").size() + 2 + 1 + 2;
+  for (std::size_t chunk : {std::size_t{100000}, BlockSize, BlockSize + 1}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk));
+    ChunkedFileServices chunked(chunk);
+    ASSERT_EQ(WriteCipherFile(chunked, cipher, "pass123", ".txt", 0, source),
+              CipherWriteResult::Written);
+    EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{header, BlockSize, 2 * BlockSize,
+                                                             3 * BlockSize, header + size}));
+    chunked.writeEnds.clear();
+    ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
+    EXPECT_EQ(chunked.writeEnds,
+              (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, size}));
+    EXPECT_TRUE(ReadBytes(restored) == ReadBytes(source));
+  }
+}
+
+// Overwrites bytes of a file in place, from `at` on.
+void Overwrite(const std::string& path, std::size_t at, std::string_view bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(at));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(file.good()) << path;
+}
+
+// Each failure far into a file of many blocks leaves an earlier file of the
+// output name as it was and no temporary file in the folder, whichever way
+// the blocks are copied: with the pipelined copy the reading side is then
+// blocks ahead of the writing side, or behind it.
+class CipherFailureTest : public ::testing::TestWithParam<CopyThreads> {
  protected:
+  static constexpr std::size_t Size = 16 * BlockSize + 12345;
+  // Far enough into the file that every buffer of the copy is in use.
+  static constexpr std::size_t Middle = 6 * BlockSize + 4321;
+  // The source's header: "pass123 .txt" CR LF "0" CR LF.
+  static constexpr std::size_t HeaderSize = 17;
+
   void SetUp() override {
-    std::string big(1 << 20, 'x');
+    std::string big(Size, 'x');
     for (std::size_t i = 0; i < big.size(); i += 80) big[i] = '\n';
     WriteBytes(source, big);
     ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
@@ -378,6 +436,7 @@ class CipherFailureTest : public ::testing::Test {
     EXPECT_EQ(ListNames(folder.Path()), "in.CIP in.txt out");
   }
 
+  const CopyThreads threads = GetParam();
   TempFolder folder;
   HostFileServices files;
   const std::string source = folder / "in.txt";
@@ -385,60 +444,87 @@ class CipherFailureTest : public ::testing::Test {
   const std::string earlier = folder / "out";
 };
 
-TEST_F(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
+INSTANTIATE_TEST_SUITE_P(Threads, CipherFailureTest,
+                         ::testing::Values(CopyThreads::Pipelined, CopyThreads::InTurns),
+                         [](const auto& param) {
+                           return param.param == CopyThreads::Pipelined ? "Pipelined" : "InTurns";
+                         });
+
+using Injection = std::function<void(FaultyFileServices&, const std::string&)>;
+
+TEST_P(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
   const struct {
     const char* name;
-    std::function<void(FaultyFileServices&, const std::string&)> inject;
+    Injection inject;
     CipherWriteResult result;
   } cases[] = {
       {"unopenable source",
        [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
        CipherWriteResult::SourceUnreadable},
       {"read error mid-source",
-       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = 300000; },
+       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = Middle; },
        CipherWriteResult::SourceUnreadable},
       {"full disk mid-write",
-       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 300000; },
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = Middle; },
        CipherWriteResult::CannotWrite},
+      {"0xFF in the last block",
+       [](FaultyFileServices&, const std::string& in) { Overwrite(in, Size - 10, "\xff"); },
+       CipherWriteResult::CannotCarry},
+      // The end mark is the last byte of a block of the source.
+      {"end mark followed by bytes in later blocks",
+       [](FaultyFileServices&, const std::string& in) {
+         Overwrite(in, 3 * BlockSize - HeaderSize - 1, "\x1a");
+       },
+       CipherWriteResult::CannotCarry},
+      {"source changed while read",
+       [](FaultyFileServices& f, const std::string& in) { f.changedWhileRead.insert(in); },
+       CipherWriteResult::SourceChanged},
       {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
        CipherWriteResult::CannotWrite},
       {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
        CipherWriteResult::CannotWrite},
   };
+  const std::string original = ReadBytes(source);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    WriteBytes(source, original);
     FaultyFileServices faulty;
     c.inject(faulty, source);
-    EXPECT_EQ(WriteCipherFile(faulty, earlier, "pass123", ".txt", 0, source), c.result);
+    EXPECT_EQ(WriteCipherFile(faulty, earlier, "pass123", ".txt", 0, source, threads), c.result);
     ExpectEarlierIntact();
   }
 }
 
-TEST_F(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
+TEST_P(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
   const struct {
     const char* name;
-    std::function<void(FaultyFileServices&, const std::string&)> inject;
+    Injection inject;
     ExtractResult result;
   } cases[] = {
       {"unopenable cipher",
        [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
        ExtractResult::CipherUnreadable},
       {"read error mid-cipher",
-       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = 300000; },
+       [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = Middle; },
        ExtractResult::CipherUnreadable},
       {"full disk mid-write",
-       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 300000; },
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = Middle; },
        ExtractResult::CannotWrite},
+      {"cipher file changed while read",
+       [](FaultyFileServices& f, const std::string& in) { f.changedWhileRead.insert(in); },
+       ExtractResult::CipherChanged},
       {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
        ExtractResult::CannotWrite},
       {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
        ExtractResult::CannotWrite},
   };
+  const std::string original = ReadBytes(cipher);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    WriteBytes(cipher, original);
     FaultyFileServices faulty;
     c.inject(faulty, cipher);
-    EXPECT_EQ(ExtractBody(faulty, cipher, earlier), c.result);
+    EXPECT_EQ(ExtractBody(faulty, cipher, earlier, std::nullopt, threads), c.result);
     ExpectEarlierIntact();
   }
 }

@@ -13,7 +13,10 @@ class FaultyInput : public InputFile {
  public:
   FaultyInput(std::unique_ptr<InputFile> real, std::string path, std::uint64_t budget,
               bool changeAtEnd)
-      : real_(std::move(real)), path_(std::move(path)), budget_(budget), changeAtEnd_(changeAtEnd) {}
+      : real_(std::move(real)),
+        path_(std::move(path)),
+        budget_(budget),
+        changeAtEnd_(changeAtEnd) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     if (budget_ == 0) return std::nullopt;
@@ -52,7 +55,10 @@ class FaultyOutput : public OutputFile {
       }
       *owner_.diskSpace -= size;
     }
-    return real_->Write(data, size);
+    if (!real_->Write(data, size)) return false;
+    written_ += size;
+    owner_.writeEnds.push_back(written_);
+    return true;
   }
 
   bool Sync() override {
@@ -77,6 +83,7 @@ class FaultyOutput : public OutputFile {
  private:
   std::unique_ptr<OutputFile> real_;
   FaultyFileServices& owner_;
+  std::uint64_t written_ = 0;
 };
 
 }  // namespace
@@ -87,9 +94,8 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path)
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
   if (real == nullptr || (limit == readFailsAfter.end() && !changes)) return real;
-  const std::uint64_t budget = limit == readFailsAfter.end()
-                                   ? std::numeric_limits<std::uint64_t>::max()
-                                   : limit->second;
+  const std::uint64_t budget =
+      limit == readFailsAfter.end() ? std::numeric_limits<std::uint64_t>::max() : limit->second;
   return std::make_unique<FaultyInput>(std::move(real), path, budget, changes);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/host_file_services.h"
 
@@ -29,6 +30,9 @@ class FaultyFileServices : public HostFileServices {
   bool syncFails = false;
   // How often a created file was synced to the disk.
   int syncs = 0;
+  // Where each write to a created file ended, counted from that file's
+  // start, in the order of the writes.
+  std::vector<std::uint64_t> writeEnds;
   bool renameFails = false;
   // Whether a rename onto a name that exists fails, as on Windows while
   // another program holds the file there open.

@@ -1,0 +1,24 @@
+#pragma once
+
+// The byte loops over whole blocks: scrambling a source's block while
+// looking for the bytes the body cannot carry, and unscrambling a body. They
+// are where the runs spend their own time, so they live apart and are built
+// for speed; what the bytes mean is the cipher file's business.
+
+#include <cstddef>
+
+// What a block's scramble met besides bytes the body carries.
+struct BlockFindings {
+  bool uncarryable = false;  // a byte whose scrambled value reads back as CR, LF or 26
+  bool endMark = false;      // a byte 26
+};
+
+// Scrambles every byte but CR and LF in place and, in the same pass, looks
+// for the bytes a writer must stop at.
+BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size);
+
+// Unscrambles every byte but CR and LF in place.
+void UnscrambleBody(unsigned char* bytes, std::size_t size);
+
+// Whether none of the bytes is one the body cannot carry.
+bool AllCarryable(const unsigned char* bytes, std::size_t size);
