@@ -3,9 +3,11 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -72,33 +74,49 @@ void Relax() {
 #endif
 }
 
-// Waits until a buffer's state is one that `ready` accepts, and returns it:
-// first by watching it, then asleep.
-template <typename Ready>
-State AwaitState(const std::atomic<State>& state, Ready ready) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + WatchTime;
-  for (unsigned round = 1;; ++round) {
-    const State now = state.load(std::memory_order_acquire);
-    if (ready(now)) return now;
-    // The clock is read only now and then: reading it costs more than a look.
-    if (round % 64 == 0 && Clock::now() >= until) break;
-    Relax();
+// Where a thread sleeps once it has watched a buffer long enough: a mutex
+// and a condition variable rather than the atomic's own wait, whose
+// implementation in GCC 12's library can miss a wake-up where the system has
+// no futex (Windows), and then both threads sleep for ever.
+class Sleeper {
+ public:
+  // Waits until a buffer's state is one that `ready` accepts, and returns it:
+  // first by watching it, then asleep.
+  template <typename Ready>
+  State Await(const std::atomic<State>& state, Ready ready) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + WatchTime;
+    for (unsigned round = 1;; ++round) {
+      const State now = state.load(std::memory_order_acquire);
+      if (ready(now)) return now;
+      // The clock is read only now and then: reading it costs more than a look.
+      if (round % 64 == 0 && Clock::now() >= until) break;
+      Relax();
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    State now = state.load(std::memory_order_acquire);
+    while (!ready(now)) {
+      changed_.wait(lock);
+      now = state.load(std::memory_order_acquire);
+    }
+    return now;
   }
-  for (;;) {
-    const State now = state.load(std::memory_order_acquire);
-    if (ready(now)) return now;
-    state.wait(now, std::memory_order_acquire);
-  }
-}
 
-// Gives a buffer to the other thread. The store is sequentially consistent
-// so that the library's look for a sleeping waiter cannot come before it,
-// and miss a waiter that has just looked at the old state.
-void Hand(std::atomic<State>& state, State to) {
-  state.store(to, std::memory_order_seq_cst);
-  state.notify_one();
-}
+  // Gives a buffer to the other thread. The state changes under the mutex,
+  // so that a thread about to sleep either sees the new state or is asleep
+  // already when it is woken.
+  void Hand(std::atomic<State>& state, State to) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      state.store(to, std::memory_order_release);
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
 
 // The buffers between the reader thread, which fills them in turn, and the
 // writing thread, which takes them in the same order. A buffer's state is
@@ -115,7 +133,7 @@ class BlockRing {
   void FillAll() {
     for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
       Slot& slot = slots_[index];
-      const State free = AwaitState(
+      const State free = sleeper_.Await(
           slot.state, [](State now) { return now == State::Free || now == State::Abandoned; });
       if (free == State::Abandoned) return;
       std::optional<std::size_t> filled;
@@ -126,7 +144,7 @@ class BlockRing {
       }
       slot.size = filled.value_or(0);
       const State state = !filled ? State::Stopped : *filled == 0 ? State::Ended : State::Filled;
-      Hand(slot.state, state);
+      sleeper_.Hand(slot.state, state);
       if (state != State::Filled) return;
     }
   }
@@ -136,11 +154,11 @@ class BlockRing {
   CopyEnd WriteAll(const WriteBlock& write) {
     for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
       Slot& slot = slots_[index];
-      const State state = AwaitState(slot.state, [](State now) { return now != State::Free; });
+      const State state = sleeper_.Await(slot.state, [](State now) { return now != State::Free; });
       if (state == State::Ended) return CopyEnd::Complete;
       if (state == State::Stopped) return CopyEnd::FillStopped;
       if (!write(Block(index), slot.size)) return CopyEnd::WriteFailed;
-      Hand(slot.state, State::Free);
+      sleeper_.Hand(slot.state, State::Free);
     }
   }
 
@@ -148,7 +166,7 @@ class BlockRing {
   // may be filling is done. Every buffer says so, since the reader thread
   // may be waiting for any of them.
   void Abandon() {
-    for (Slot& slot : slots_) Hand(slot.state, State::Abandoned);
+    for (Slot& slot : slots_) sleeper_.Hand(slot.state, State::Abandoned);
   }
 
   // Read only once the reader thread has ended.
@@ -163,6 +181,7 @@ class BlockRing {
   const FillBlock& fill_;
   Blocks blocks_;
   std::array<Slot, BufferCount> slots_;
+  Sleeper sleeper_;
   std::exception_ptr failure_;
 };
 
