@@ -23,7 +23,6 @@ namespace {
 
 constexpr wchar_t FormClass[] = L"TxtcipForm1";
 constexpr wchar_t FormProperty[] = L"TxtcipForm";
-constexpr wchar_t BaseProcedure[] = L"TxtcipBaseProcedure";
 
 constexpr int ClientWidth = 472;
 constexpr int ClientHeight = 368;
@@ -84,26 +83,6 @@ HWND MakeLabel(HWND parent, RECT geometry, std::string_view text) {
 
 TForm1* FormOf(HWND window) {
   return static_cast<TForm1*>(GetPropW(GetAncestor(window, GA_ROOT), FormProperty));
-}
-
-WNDPROC BaseOf(HWND window) {
-  return reinterpret_cast<WNDPROC>(GetPropW(window, BaseProcedure));
-}
-
-// Gives a standard control a procedure of ours in front of its own.
-void Subclass(HWND window, WNDPROC procedure) {
-  const auto base = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
-  SetPropW(window, BaseProcedure, reinterpret_cast<HANDLE>(base));
-}
-
-LRESULT CallBase(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC base = BaseOf(window);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-    RemovePropW(window, BaseProcedure);
-  }
-  return CallWindowProcW(base, window, message, wParam, lParam);
 }
 
 // The list raises one click notification for each left press on a row, when

@@ -166,14 +166,9 @@ LRESULT CALLBACK SpeedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
 }
 
 LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto base = reinterpret_cast<WNDPROC>(GetPropW(window, BaseProcedure));
   if (IsChildNotification(message) && reinterpret_cast<HWND>(lParam) != window)
     return SendMessageW(TopLevel(window), message, wParam, lParam);
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-    RemovePropW(window, BaseProcedure);
-  }
-  return CallWindowProcW(base, window, message, wParam, lParam);
+  return CallBase(window, message, wParam, lParam);
 }
 
 HWND CreateChild(const wchar_t* className, HWND parent, int id, RECT geometry) {
@@ -218,8 +213,21 @@ HWND CreateSpeedButton(HWND parent, int id, RECT geometry, const wchar_t* captio
   return window;
 }
 
-void ForwardChildNotifications(HWND window) {
+void ForwardChildNotifications(HWND window) { Subclass(window, ForwardingProc); }
+
+void Subclass(HWND window, WNDPROC procedure) {
   const auto base = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ForwardingProc)));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
   SetPropW(window, BaseProcedure, reinterpret_cast<HANDLE>(base));
+}
+
+LRESULT CallBase(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto base = reinterpret_cast<WNDPROC>(GetPropW(window, BaseProcedure));
+  // The control's own procedure is put back as the window goes, so that
+  // nothing of ours runs after it.
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
+    RemovePropW(window, BaseProcedure);
+  }
+  return CallWindowProcW(base, window, message, wParam, lParam);
 }
