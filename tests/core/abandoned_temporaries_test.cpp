@@ -42,7 +42,7 @@ TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
       ".txtcip-0123abcd.tmp",
       ".txtcip-" + std::string(32, 'g') + ".tmp",
       ".txtcip-" + std::string(32, 'A') + ".tmp",
-      ".TXTCIP-" + std::string(32, 'a') + ".TMP",
+      ".TXTCIP-" + std::string(32, 'b') + ".TMP",
       ".txtcip-" + std::string(32, 'a') + ".tmp.txt",
       "memo.tmp",
   };
