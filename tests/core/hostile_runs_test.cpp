@@ -143,8 +143,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(),
-                   std::vector<std::string>{std::string(Messages::OutputClash) +
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            std::string(Messages::OutputClash) +
                                             "\nA.txt、a.txt → A.CIP"});
        }},
       {"a restored file replacing a private one", Restore,
@@ -166,9 +166,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(
-             p.window.Messages(),
-             std::vector<std::string>{EncryptFailed + "\nmemo.txt：読み込み中に変更されました"});
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            EncryptFailed + "\nmemo.txt：読み込み中に変更されました"});
        }},
       {"a cipher file changed while it is read", Restore,
        [&](Place& p, FaultyFileServices& f) {
@@ -177,9 +176,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(
-             p.window.Messages(),
-             std::vector<std::string>{RestoreFailed + "\ndiary.CIP：読み込み中に変更されました"});
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\ndiary.CIP：読み込み中に変更されました"});
        }},
       {"a long date line with the right password", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -188,8 +186,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "fine.txt");
-         EXPECT_EQ(p.window.Messages(),
-                   std::vector<std::string>{RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
        }},
       {"a long header line with the right password", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -197,8 +195,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(),
-                   std::vector<std::string>{RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
        }},
       {"a stored extension holding DEL", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -206,9 +204,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(
-             p.window.Messages(),
-             std::vector<std::string>{RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
+         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
+                                            RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
        }},
       // Windows' code page 932 makes 0x80 the C1 control U+0080, glibc's
       // refuses it: either way it is no name.
