@@ -406,7 +406,14 @@ FileError Win32FileServices::Rename(const std::string& from, const std::string& 
     if (ReplaceFileW(wideTo->c_str(), wideFrom->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr))
       return FileError::None;
-    return ErrorFromLastError(GetLastError());
+    const DWORD error = GetLastError();
+    // Without a backup name this error says that the replaced file is gone
+    // already while the new one still has its temporary name: it is moved
+    // to the name the plain way, so that the name is not left empty.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH))
+      return FileError::None;
+    return ErrorFromLastError(error);
   }
   // The new name is on the disk before the call returns, so that a crash
   // right after cannot bring the earlier file back.
