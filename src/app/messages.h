@@ -17,6 +17,11 @@ inline constexpr std::string_view ConfirmRun = "これでよろしいか？";
 inline constexpr std::string_view WrongPassword = "正しいPasswordを入力して下さい！";
 inline constexpr std::string_view EncryptionDone = "暗号化処理が完了しました！";
 inline constexpr std::string_view RestorationDone = "復元処理が完了しました！";
+// Started in the system's own folder: nothing is created there. The folder
+// goes between the two parts.
+inline constexpr std::string_view SystemFolderBefore = "次のｼｽﾃﾑ･ﾌｫﾙﾀﾞで起動されました：\n";
+inline constexpr std::string_view SystemFolderAfter =
+    "\nこのﾌﾟﾛｸﾞﾗﾑはﾕｰｻﾞｰのﾌｫﾙﾀﾞの下でのみ動作します。終了します！";
 // The error box of a date line that is not an integer: the line's text goes
 // in place of %s, and a "." follows.
 inline constexpr std::string_view NotAnInteger = "'%s' は整数ではありません";
@@ -33,6 +38,14 @@ inline constexpr std::string_view ReasonCannotWrite = "書き込めません";
 inline constexpr std::string_view ReasonBadExtension = "格納された拡張子が不正です";
 inline constexpr std::string_view ReasonChanged = "読み込み中に変更されました";
 inline constexpr std::string_view ReasonHeaderTooLong = "ﾍｯﾀﾞｰ行が長すぎます";
+// The output name leads to a file this run has already written (a second
+// name of one file): the later one is not written over it.
+inline constexpr std::string_view ReasonSameFileWritten = "同じﾌｧｲﾙに既に書き込みました";
+// The output name leads to a file the folder holds under another name.
+inline constexpr std::string_view ReasonOtherName = "この名前は別名のﾌｧｲﾙを指しています";
+inline constexpr std::string_view ReasonReadOnly = "読み取り専用のため書き込めません";
+// The system put the file in place, but not under its name.
+inline constexpr std::string_view ReasonNotAtName = "この名前で書き込めませんでした";
 // Two marked files that would be written under one name: nothing is written.
 // A heading, then one line per clash: the files, "、"-separated, " → " and
 // the name they share.

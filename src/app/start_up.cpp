@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/messages.h"
 #include "filelist/folder_scan.h"
 #include "platform/file_names.h"
 
@@ -17,6 +18,23 @@ void InitForm(SharedState& state, WindowOperations& window, FileServices& files)
   window.EnableControl(WindowControl::EditPassword);
   window.EnableControl(WindowControl::LabelMsg02);
   GetDirectory(state, files);
+
+  // The system's own folder is no place for the working folders: an
+  // administrator's prompt starts in it, and Wine falls back to it when it
+  // cannot map the folder it was started in. Nothing is made there, and
+  // the program ends after saying why.
+  if (!state.BaseDir.empty() && files.InSystemFolder(state.BaseDir)) {
+    std::string text(Messages::SystemFolderBefore);
+    text += state.BaseDir;
+    text += Messages::SystemFolderAfter;
+    window.ShowMessage(text);
+    state.BaseDir.clear();
+    state.TxtDir.clear();
+    state.CipDir.clear();
+    state.DestDir.clear();
+    window.Close();
+    return;
+  }
 
   // Without a known current folder there is nowhere to work: the folders stay
   // empty, so that nothing is created or listed at the top of the file system.

@@ -230,6 +230,42 @@ WriteBlock WriterOf(ReplacingOutput& output) {
   return [&output](const char* data, std::size_t size) { return output.Write(data, size); };
 }
 
+CipherWriteResult WriteResultOf(CommitResult result) {
+  switch (result) {
+    case CommitResult::Committed:
+      return CipherWriteResult::Written;
+    case CommitResult::AlreadyWritten:
+      return CipherWriteResult::AlreadyWritten;
+    case CommitResult::OtherName:
+      return CipherWriteResult::OtherName;
+    case CommitResult::ReadOnly:
+      return CipherWriteResult::ReadOnly;
+    case CommitResult::NotAtName:
+      return CipherWriteResult::NotAtName;
+    case CommitResult::CannotWrite:
+      break;
+  }
+  return CipherWriteResult::CannotWrite;
+}
+
+ExtractResult ExtractResultOf(CommitResult result) {
+  switch (result) {
+    case CommitResult::Committed:
+      return ExtractResult::Extracted;
+    case CommitResult::AlreadyWritten:
+      return ExtractResult::AlreadyWritten;
+    case CommitResult::OtherName:
+      return ExtractResult::OtherName;
+    case CommitResult::ReadOnly:
+      return ExtractResult::ReadOnly;
+    case CommitResult::NotAtName:
+      return ExtractResult::NotAtName;
+    case CommitResult::CannotWrite:
+      break;
+  }
+  return ExtractResult::CannotWrite;
+}
+
 int DigitValue(char c, int base) {
   if (c >= '0' && c <= '9') return c - '0';
   if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -255,7 +291,7 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
-                                  std::optional<CopyThreads> threads) {
+                                  std::optional<CopyThreads> threads, WrittenFiles* written) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -283,7 +319,7 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
       break;
   }
   if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
-  return output->Commit() ? CipherWriteResult::Written : CipherWriteResult::CannotWrite;
+  return WriteResultOf(output->Commit(written));
 }
 
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {
@@ -347,7 +383,7 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp,
-                          std::optional<CopyThreads> threads) {
+                          std::optional<CopyThreads> threads, WrittenFiles* written) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();
@@ -368,5 +404,5 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
       break;
   }
   if (!UnchangedSince(files, *cipher, cipherPath, *before)) return ExtractResult::CipherChanged;
-  return output->Commit() ? ExtractResult::Extracted : ExtractResult::CannotWrite;
+  return ExtractResultOf(output->Commit(written));
 }

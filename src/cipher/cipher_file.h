@@ -24,6 +24,8 @@
 #include "cipher/block_copy.h"
 #include "platform/file_services.h"
 
+class WrittenFiles;
+
 // A byte b scrambles to (b + ScrambleOffset) mod 256. With 11, the three
 // source bytes the body cannot carry are 0xFF (scrambles to LF 10), 0x02 (to
 // CR 13) and 0x0F (to the end mark 26): 0xFF occurs in neither Shift-JIS nor
@@ -63,6 +65,10 @@ enum class CipherWriteResult {
   SourceChanged,     // the source changed, or another file took its name, while it was read
   CannotCarry,       // CanCarry refuses the source's bytes
   CannotWrite,       // the cipher file cannot be created or written
+  AlreadyWritten,    // the output name leads to a file the same run has written
+  OtherName,         // the output name leads to a file of another name
+  ReadOnly,          // the file of the output name is read-only and stays as it is
+  NotAtName,         // once put in place, the cipher file is not found under its name
 };
 
 // Writes the cipher file of `sourcePath` to `outputPath` through a
@@ -71,11 +77,13 @@ enum class CipherWriteResult {
 // CP932 (dot included, or empty), `date` the source's packed time or -1.
 // `threads` forces one way of copying the bytes, which changes how they are
 // copied, never what is written or the result; by default the source's size
-// chooses (CopyThreadsFor).
+// chooses (CopyThreadsFor). `written`, the files the run has put in place so
+// far, keeps the output off every one of them and learns it once it stands.
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
-                                  std::optional<CopyThreads> threads = std::nullopt);
+                                  std::optional<CopyThreads> threads = std::nullopt,
+                                  WrittenFiles* written = nullptr);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
@@ -105,8 +113,12 @@ std::optional<std::int32_t> StoredDate(std::string_view line2);
 enum class ExtractResult {
   Extracted,
   CipherUnreadable,  // the cipher file cannot be opened or read
-  CipherChanged,  // the cipher file is not the one its header was read from, or changed while read
-  CannotWrite,    // the output cannot be created, written or put in place
+  CipherChanged,   // the cipher file is not the one its header was read from, or changed while read
+  CannotWrite,     // the output cannot be created, written or put in place
+  AlreadyWritten,  // the output name leads to a file the same run has written
+  OtherName,       // the output name leads to a file of another name
+  ReadOnly,        // the file of the output name is read-only and stays as it is
+  NotAtName,       // once put in place, the restored file is not found under its name
 };
 
 // Writes the restored body of `cipherPath` to `outputPath` through a
@@ -116,8 +128,9 @@ enum class ExtractResult {
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
 // lone LF in line 1 counts as well, as it always has. With `headerStamp`,
 // the stamp its header was read with, the file must still be that file.
-// `threads` is as for WriteCipherFile.
+// `threads` and `written` are as for WriteCipherFile.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp = std::nullopt,
-                          std::optional<CopyThreads> threads = std::nullopt);
+                          std::optional<CopyThreads> threads = std::nullopt,
+                          WrittenFiles* written = nullptr);

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "cipher/abandoned_temporaries.h"
 #include "cipher/cipher_file.h"
 #include "cipher/overwritten_inputs.h"
 #include "cipher/run_preconditions.h"
 #include "cipher/run_report.h"
+#include "cipher/written_files.h"
 #include "filelist/row_marks.h"
 #include "platform/file_names.h"
 #include "platform/text_encoding.h"
@@ -70,6 +72,14 @@ std::string_view ReasonFor(CipherWriteResult result) {
       return Messages::ReasonChanged;
     case CipherWriteResult::CannotCarry:
       return Messages::ReasonCannotCarry;
+    case CipherWriteResult::AlreadyWritten:
+      return Messages::ReasonSameFileWritten;
+    case CipherWriteResult::OtherName:
+      return Messages::ReasonOtherName;
+    case CipherWriteResult::ReadOnly:
+      return Messages::ReasonReadOnly;
+    case CipherWriteResult::NotAtName:
+      return Messages::ReasonNotAtName;
     case CipherWriteResult::CannotWrite:
     case CipherWriteResult::Written:
       break;
@@ -77,14 +87,15 @@ std::string_view ReasonFor(CipherWriteResult result) {
   return Messages::ReasonCannotWrite;
 }
 
-CipherWriteResult WriteOne(FileServices& files, const MarkedSource& item,
-                           std::string_view password) {
+CipherWriteResult WriteOne(FileServices& files, const MarkedSource& item, std::string_view password,
+                           WrittenFiles& written) {
   const std::int32_t date = files.LastWriteTime(item.source).value_or(-1);
   // The header stores the extension in CP932. Every extension a scan accepts
   // is ASCII, so a failure here means a name no cipher file could describe.
   const std::optional<std::string> extension = HostToCp932(FileExtension(item.name));
   if (!extension) return CipherWriteResult::CannotWrite;
-  return WriteCipherFile(files, item.output, password, *extension, date, item.source);
+  return WriteCipherFile(files, item.output, password, *extension, date, item.source, std::nullopt,
+                         &written);
 }
 
 }  // namespace
@@ -111,9 +122,11 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
 
   const std::string password = RunPassword(window);
 
+  RemoveAbandonedTemporaries(files, state.DestDir);
+  WrittenFiles written;
   std::vector<FileFailure> failures;
   for (MarkedSource& item : marked) {
-    const CipherWriteResult result = WriteOne(files, item, password);
+    const CipherWriteResult result = WriteOne(files, item, password, written);
     item.written = result == CipherWriteResult::Written;
     if (!item.written) failures.push_back(FileFailure{item.name, ReasonFor(result)});
   }

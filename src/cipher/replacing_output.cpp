@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cipher/written_files.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 
@@ -64,15 +65,54 @@ bool ReplacingOutput::LinkUnderTemporaryName() {
   return false;
 }
 
-bool ReplacingOutput::Commit() {
-  if (file_ == nullptr) return false;
+bool ReplacingOutput::FinalNameHeld() {
+  const std::optional<std::string> held = files_->HeldName(finalPath_);
+  return held && NameKey(*held) == NameKey(FileNamePart(finalPath_));
+}
+
+CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
+  done_ = true;
+  if (file_ != nullptr && !file_->Close()) {
+    // What was written did not all arrive; the file is not kept under the
+    // final name, which now leads to it.
+    file_.reset();
+    if (files_->NameIdentity(finalPath_) == std::optional(identity_))
+      (void)files_->Remove(finalPath_);
+    return CommitResult::CannotWrite;
+  }
+  file_.reset();
+  // A system may cut a name short or change it as it renames, and then
+  // say nothing: the file is looked up again under the very name asked for.
+  if (files_->NameIdentity(finalPath_) != std::optional(identity_) || !FinalNameHeld())
+    return CommitResult::NotAtName;
+  if (written != nullptr) written->Add(identity_);
+  return CommitResult::Committed;
+}
+
+CommitResult ReplacingOutput::Commit(WrittenFiles* written) {
+  if (file_ == nullptr) return CommitResult::CannotWrite;
   // An earlier file of the name is only replaced by one that is on the disk,
   // so that a crash right after the run cannot leave neither. A new name
   // risks nothing older and is not waited for: a run goes as fast as a copy.
   const bool replacing = files_->Exists(finalPath_);
+  if (replacing) {
+    // A second name of a file this run wrote would put this output over
+    // that one, and one of the two would be lost.
+    const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
+    if (written != nullptr && there && written->Holds(*there)) {
+      Discard();
+      return CommitResult::AlreadyWritten;
+    }
+    // A name that reaches a file of another name is not the user's file
+    // of that name: replacing it would replace some other file.
+    if (!FinalNameHeld()) {
+      Discard();
+      return CommitResult::OtherName;
+    }
+  }
   if (!file_->TakePermissions(finalPath_) || (replacing && !file_->Sync())) {
     Discard();
-    return false;
+    return CommitResult::CannotWrite;
   }
   if (named_.empty() && !replacing) {
     // A new name can be given to the unnamed file at once, and the file is
@@ -80,36 +120,33 @@ bool ReplacingOutput::Commit() {
     const FileError linked = file_->Link(finalPath_);
     if (linked == FileError::None) {
       named_ = finalPath_;
-      if (!file_->Close()) {
-        Discard();
-        return false;
-      }
-      file_.reset();
-      done_ = true;
-      return true;
+      return Placed(written);
     }
     // Someone took the name meanwhile; it is replaced like any other.
     if (linked != FileError::Exists) {
       Discard();
-      return false;
+      return CommitResult::CannotWrite;
     }
   }
   if (named_.empty() && !LinkUnderTemporaryName()) {
     Discard();
-    return false;
+    return CommitResult::CannotWrite;
   }
   // Only the file written here is put in place, never one that another
   // program slipped under the temporary name. The name is checked while the
   // file is still open, so that its identity cannot pass to a new file
   // meanwhile; it is closed before its name moves, as Windows wants it.
-  if (files_->NameIdentity(named_) != std::optional(identity_) || !file_->Close() ||
-      files_->Rename(named_, finalPath_) != FileError::None) {
+  if (files_->NameIdentity(named_) != std::optional(identity_) || !file_->Close()) {
     Discard();
-    return false;
+    return CommitResult::CannotWrite;
+  }
+  const FileError renamed = files_->Rename(named_, finalPath_);
+  if (renamed != FileError::None) {
+    Discard();
+    return renamed == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
   }
   file_.reset();
-  done_ = true;
-  return true;
+  return Placed(written);
 }
 
 void ReplacingOutput::Discard() {
@@ -121,8 +158,7 @@ void ReplacingOutput::Discard() {
   // A name that no longer leads to this file belongs to someone else now and
   // is left alone. It is looked at while the file is still open, when no
   // other file can have this one's identity.
-  const bool ours =
-      !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
+  const bool ours = !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
   // The file is closed before its name is removed: Windows refuses to remove
   // an open file. Nothing better can be done when even the removal fails;
   // the final name is untouched either way.

@@ -14,6 +14,18 @@
 
 #include "platform/file_services.h"
 
+class WrittenFiles;
+
+// How putting a file in place ended.
+enum class CommitResult {
+  Committed,
+  CannotWrite,     // the file could not be finished, named or put in place
+  AlreadyWritten,  // the final name leads to a file this run has written
+  OtherName,       // the final name leads to a file the folder holds under another name
+  ReadOnly,        // the file at the final name is marked read-only and stays as it is
+  NotAtName,       // once put in place, the file is not found under the final name
+};
+
 class ReplacingOutput {
  public:
   // nullopt when no temporary file can be created beside `finalPath`.
@@ -28,14 +40,26 @@ class ReplacingOutput {
   // when it replaces none), closes it and puts it in place, waiting first
   // until it is on the disk when it replaces an earlier file. It is put in
   // place only while its temporary name still leads to the file written
-  // here. After a failure the temporary file is gone and the final name is
-  // untouched.
-  [[nodiscard]] bool Commit();
+  // here, and never over a file the folder holds under a name other than
+  // the final one, letter case aside, nor over one of `written`'s, which
+  // learns the file once it is in place. Afterwards the final name must
+  // lead to the file written; NotAtName when it does not, with the file
+  // left wherever the system put it. After any other failure the temporary
+  // file is gone and the final name is untouched.
+  [[nodiscard]] CommitResult Commit(WrittenFiles* written);
+  // Commit without a run's memory: true once the file is in place.
+  [[nodiscard]] bool Commit() { return Commit(nullptr) == CommitResult::Committed; }
 
  private:
   ReplacingOutput(FileServices& files, std::string finalPath, std::unique_ptr<OutputFile> file);
   // Gives an unnamed file a name in the final name's folder.
   [[nodiscard]] bool LinkUnderTemporaryName();
+  // Whether the final name is the name under which its folder holds the
+  // file it leads to, letter case aside.
+  [[nodiscard]] bool FinalNameHeld();
+  // Closes the file, which now stands at the final name, and checks that
+  // the name leads to it.
+  [[nodiscard]] CommitResult Placed(WrittenFiles* written);
   void Discard();
 
   FileServices* files_;

@@ -11,10 +11,12 @@
 
 #include "app/messages.h"
 #include "app/start_up.h"
+#include "cipher/abandoned_temporaries.h"
 #include "cipher/cipher_file.h"
 #include "cipher/overwritten_inputs.h"
 #include "cipher/run_preconditions.h"
 #include "cipher/run_report.h"
+#include "cipher/written_files.h"
 #include "filelist/row_marks.h"
 #include "platform/file_names.h"
 #include "platform/text_encoding.h"
@@ -38,6 +40,15 @@ std::optional<std::string> RestoredName(const std::string& cipherPath,
   // "\" that is no separator at all ("ソ" is 83 5C).
   const std::optional<std::string> extension = Cp932ToHost(storedExtension);
   if (!extension) return std::nullopt;
+  // A conversion may turn a byte into one of the C1 control characters
+  // (U+0080 to U+009F, C2 80 to C2 9F in UTF-8), which are no more meant
+  // in a name than the control bytes above. Windows' code page 932 turns
+  // 0x80 into U+0080, while glibc's refuses it: both hosts refuse the name.
+  for (std::size_t at = 0; at + 1 < extension->size(); ++at)
+    if (static_cast<unsigned char>((*extension)[at]) == 0xC2 &&
+        static_cast<unsigned char>((*extension)[at + 1]) >= 0x80 &&
+        static_cast<unsigned char>((*extension)[at + 1]) <= 0x9F)
+      return std::nullopt;
   // A cipher file named ".CIP" takes the whole name from its header, which
   // must not make it DestDir itself or the folder above.
   std::string name = ReplaceExtension(FileNamePart(cipherPath), *extension);
@@ -119,6 +130,14 @@ std::string_view ReasonFor(ExtractResult result) {
       return Messages::ReasonUnreadable;
     case ExtractResult::CipherChanged:
       return Messages::ReasonChanged;
+    case ExtractResult::AlreadyWritten:
+      return Messages::ReasonSameFileWritten;
+    case ExtractResult::OtherName:
+      return Messages::ReasonOtherName;
+    case ExtractResult::ReadOnly:
+      return Messages::ReasonReadOnly;
+    case ExtractResult::NotAtName:
+      return Messages::ReasonNotAtName;
     case ExtractResult::CannotWrite:
     case ExtractResult::Extracted:
       break;
@@ -129,6 +148,8 @@ std::string_view ReasonFor(ExtractResult result) {
 // DFArray names the files this run actually wrote: a row that failed keeps
 // an empty slot, so the time pass never touches an earlier file of the name.
 std::vector<FileFailure> WritePass(SharedState& state, FileServices& files, const RowPlans& plans) {
+  RemoveAbandonedTemporaries(files, state.DestDir);
+  WrittenFiles written;
   std::vector<FileFailure> failures;
   for (std::size_t row = 0; row < RowCount(state); ++row) {
     const RowPlan& plan = plans[row];
@@ -145,7 +166,8 @@ std::vector<FileFailure> WritePass(SharedState& state, FileServices& files, cons
     const std::string output = JoinPath(state.DestDir, *plan.restoredName);
     // The body restored must be that of the header whose password was
     // checked: a file swapped in between is not restored.
-    const ExtractResult result = ExtractBody(files, cipher, output, plan.header->stamp);
+    const ExtractResult result =
+        ExtractBody(files, cipher, output, plan.header->stamp, std::nullopt, &written);
     if (result == ExtractResult::Extracted) {
       state.DFArray[row] = output;
     } else {

@@ -18,6 +18,7 @@ enum class FileError {
   Exists,       // CreateNew found an entry of that name (a link included)
   NoSpace,      // the disk or the quota is full
   NameInvalid,  // the host cannot hold a file of that name
+  ReadOnly,     // the file there is marked read-only and is not replaced
   Other,
 };
 
@@ -74,8 +75,9 @@ class OutputFile {
   [[nodiscard]] virtual FileError Link(const std::string& path) = 0;
   // Gives the open file the permissions it should have once it stands at
   // `finalPath`: those of the regular file there, which it is to replace
-  // (and its group where the system allows), or a new file's when there is
-  // none.
+  // (its group, its access control list and its user's extended attributes
+  // where the system allows; on Windows its attributes), or a new file's
+  // when there is none.
   [[nodiscard]] virtual bool TakePermissions(const std::string& finalPath) = 0;
 };
 
@@ -96,6 +98,12 @@ class FileServices {
   // Which file the entry of that name is, the link itself when it is a
   // symbolic link (never its target); nullopt when there is none.
   virtual std::optional<FileIdentity> NameIdentity(const std::string& path) = 0;
+  // The name under which the folder holds the entry that `path` leads to:
+  // the last part of `path` itself, unless the system also finds entries
+  // under a second name (the short 8.3 form of a long name on Windows, a
+  // folder that ignores letter case), in which case it is the entry's own
+  // name. nullopt when there is no such entry or its name cannot be told.
+  virtual std::optional<std::string> HeldName(const std::string& path) = 0;
   // The stamp of the file a name leads to, links followed; nullopt when
   // there is none.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
@@ -120,6 +128,16 @@ class FileServices {
   // Replaces `to` as a name: an existing link there is replaced, not followed.
   [[nodiscard]] virtual FileError Rename(const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual bool Remove(const std::string& path) = 0;
+  // Removes the regular file at `path`, a temporary file left behind by a
+  // run that died, provided no running copy of the program still holds it
+  // (every temporary file is held while it is written). False, and nothing
+  // removed, when it is held, is no regular file or cannot be removed.
+  [[nodiscard]] virtual bool RemoveUnheld(const std::string& path) = 0;
+
+  // Whether `path` is the system's own folder or lies beneath it, where a
+  // program of the user's has no business making folders (the Windows
+  // folder). Never on a system without one.
+  virtual bool InSystemFolder(const std::string& path) = 0;
 
   // The last-write time as an MS-DOS packed date and time in local time;
   // nullopt when it cannot be read or packed (before 1980, after 2107).

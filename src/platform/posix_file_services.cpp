@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,9 +43,9 @@ FileIdentity IdentityOf(const struct stat& info) {
 }
 
 FileStamp StampOf(const struct stat& info) {
-  return FileStamp{IdentityOf(info), static_cast<std::uint64_t>(info.st_size),
-                   static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                       info.st_mtim.tv_nsec};
+  return FileStamp{
+      IdentityOf(info), static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 // The process's umask, read without changing it: the "Umask:" line of the
@@ -62,6 +64,67 @@ mode_t CurrentUmask() {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   return mask;
+}
+
+// The extended attribute that holds a file's access control list; the
+// mode's bits are only its summary.
+constexpr char AccessAclAttribute[] = "system.posix_acl_access";
+
+// The names of the extended attributes of the entry at `path` (never a
+// link's target), or none when it has none or the file system keeps none.
+std::vector<std::string> AttributeNames(const std::string& path) {
+  std::vector<std::string> names;
+  for (;;) {
+    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0) return names;
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::llistxattr(path.c_str(), list.data(), list.size());
+    // The list grew in between: it is asked for again.
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return names;
+    list.resize(static_cast<std::size_t>(got));
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find('\0', at);
+      names.push_back(list.substr(at, end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return names;
+  }
+}
+
+std::optional<std::string> AttributeValue(const std::string& path, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Gives the file of `fd` the access control list and the user's extended
+// attributes of the file at `from`, which it replaces. A file system that
+// keeps none, or refuses one, leaves the file with what it has: the mode
+// is set already, and nothing here is worth failing the file for. Other
+// name spaces (the system's, security labels) are the system's business.
+void CopyExtendedAttributes(const std::string& from, int fd) {
+  bool hasAcl = false;
+  for (const std::string& name : AttributeNames(from)) {
+    const bool acl = name == AccessAclAttribute;
+    if (!acl && name.rfind("user.", 0) != 0) continue;
+    const std::optional<std::string> value = AttributeValue(from, name);
+    if (!value) continue;
+    hasAcl = hasAcl || acl;
+    [[maybe_unused]] const int set = ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0);
+  }
+  // A default list of the folder gave the new file entries of its own; the
+  // file it replaces had none, so neither does this one.
+  if (!hasAcl) [[maybe_unused]]
+    const int removed = ::fremovexattr(fd, AccessAclAttribute);
 }
 
 class PosixInput : public InputFile {
@@ -141,17 +204,22 @@ class PosixOutput : public OutputFile {
 
   // Only the permission bits are taken: a set-user or set-group bit on the
   // replaced file is no reason to give one to a file of this program's.
+  // The access control list comes after the mode, since setting the mode
+  // rewrites the list's mask.
   bool TakePermissions(const std::string& finalPath) override {
     if (fd_ < 0) return false;
     struct stat info {};
     mode_t mode = 0666 & ~CurrentUmask();
-    if (::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    const bool replacing = ::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    if (replacing) {
       mode = info.st_mode & 0777;
       // The system may refuse a group the user is not a member of; the file
       // then keeps the group it was created with.
       [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
     }
-    return ::fchmod(fd_, mode) == 0;
+    if (::fchmod(fd_, mode) != 0) return false;
+    if (replacing) CopyExtendedAttributes(finalPath, fd_);
+    return true;
   }
 
  private:
@@ -218,6 +286,31 @@ std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
   return StampOf(info);
 }
 
+std::optional<std::string> PosixFileServices::HeldName(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+  const std::string name = FileNamePart(path);
+  // A folder that ignores letter case, or keeps short names (a FAT memory
+  // stick), finds an entry under a name it does not hold; the entry is then
+  // the one of the same file.
+  DIR* folder = ::opendir(FolderPart(path).c_str());
+  if (folder == nullptr) return std::nullopt;
+  std::optional<std::string> held;
+  while (dirent* entry = ::readdir(folder)) {
+    if (name == entry->d_name) {
+      held = name;
+      break;
+    }
+    if (held || entry->d_ino != info.st_ino) continue;
+    struct stat other {};
+    const std::string otherPath = JoinPath(FolderPart(path), entry->d_name);
+    if (::lstat(otherPath.c_str(), &other) == 0 && IdentityOf(other) == IdentityOf(info))
+      held = std::string(entry->d_name);
+  }
+  ::closedir(folder);
+  return held;
+}
+
 bool PosixFileServices::MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && IsFolder(path);
@@ -267,16 +360,31 @@ CreatedFile PosixFileServices::CreateNew(const std::string& path) {
   return OutputFor(fd, path);
 }
 
+// Every temporary file is held by a lock while it is written, so that a
+// later run tells the leftover of a copy that died from the file of a copy
+// still at work: only the first can take the lock. An unnamed file is held
+// too, since it gets a temporary name before it replaces a file. The lock
+// goes with the descriptor, and so with the process, however it ends.
+CreatedFile HeldOutputFor(int fd, std::string name) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (!name.empty()) ::unlink(name.c_str());
+    return {nullptr, ErrorFromErrno(error)};
+  }
+  return OutputFor(fd, std::move(name));
+}
+
 CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
   if (unnamedTemporaries_) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return OutputFor(fd, std::string());
+    if (fd >= 0) return HeldOutputFor(fd, std::string());
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     std::string path = JoinPath(folder, TemporaryName());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return OutputFor(fd, std::move(path));
+    if (fd >= 0) return HeldOutputFor(fd, std::move(path));
     if (errno != EEXIST) return {nullptr, ErrorFromErrno(errno)};
   }
   return {nullptr, FileError::Exists};
@@ -288,6 +396,24 @@ FileError PosixFileServices::Rename(const std::string& from, const std::string& 
 }
 
 bool PosixFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool PosixFileServices::RemoveUnheld(const std::string& path) {
+  // O_NOFOLLOW and O_NONBLOCK: a link is never followed, and a pipe put
+  // under the name cannot make the open wait.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  struct stat named {};
+  // The name is removed only while it still leads to the file whose lock
+  // was taken here.
+  const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+                       IdentityOf(named) == IdentityOf(info) && ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
+}
+
+bool PosixFileServices::InSystemFolder(const std::string& /*path*/) { return false; }
 
 std::optional<std::int32_t> PosixFileServices::LastWriteTime(const std::string& path) {
   struct stat info {};

@@ -17,6 +17,7 @@ class PosixFileServices : public FileServices {
   bool IsFolder(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::optional<FileIdentity> NameIdentity(const std::string& path) override;
+  std::optional<std::string> HeldName(const std::string& path) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
@@ -25,6 +26,8 @@ class PosixFileServices : public FileServices {
   CreatedFile CreateTemporary(const std::string& folder) override;
   FileError Rename(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
+  bool RemoveUnheld(const std::string& path) override;
+  bool InSystemFolder(const std::string& path) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
 

@@ -6,8 +6,13 @@
 // name and put something of theirs under it first.
 
 #include <string>
+#include <string_view>
 
 // ".txtcip-" followed by 32 random hexadecimal digits and ".tmp". The name
 // can never come out of a restoration by chance, and a hidden name keeps a
 // leftover out of the listings the user looks at.
 std::string TemporaryName();
+
+// Whether `name` has exactly the form TemporaryName gives, so that a
+// leftover of a run that died is told from every file of the user's.
+bool IsTemporaryName(std::string_view name);

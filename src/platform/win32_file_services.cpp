@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
@@ -119,10 +120,54 @@ class Win32Input : public InputFile {
   Handle handle_;
 };
 
+// Whether the last part of a path is a name a folder can hold as it is: one
+// the host keeps, and no longer than the 255 UTF-16 units of a name on NTFS
+// and FAT, which the system would report as a missing path.
+bool FitsAsName(const std::string& path) {
+  const std::string name = FileNamePart(path);
+  const std::optional<std::wstring> wide = Utf8ToWide(name);
+  return HostKeepsName(name) && wide && wide->size() <= 255;
+}
+
+// Marks an open file for deletion when its last handle closes, or clears
+// the mark. The handle must have DELETE access.
+bool MarkForDeletion(HANDLE handle, bool marked) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = marked ? TRUE : FALSE;
+  return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
+// Gives the open file the name `path` by its handle, so that no other file
+// can come between the handle and the name. `replace` lets it take the
+// place of an entry of that name.
+bool RenameByHandle(HANDLE handle, const std::wstring& path, bool replace) {
+  const std::size_t bytes = path.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = replace ? TRUE : FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(bytes);
+  std::copy(path.begin(), path.end(), rename->FileName);
+  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// The attributes a replaced file hands on to the file that replaces it.
+// Read-only is not among them: a read-only file is never replaced.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 class Win32Output : public OutputFile {
  public:
-  Win32Output(HANDLE handle, FileIdentity identity, std::string name)
-      : handle_(handle), identity_(identity), name_(std::move(name)) {}
+  // A file created `pendingDelete` is marked for deletion and counts as
+  // unnamed until Link: the system removes it with its last handle, which
+  // a killed process loses too.
+  Win32Output(HANDLE handle, FileIdentity identity, std::string name, bool pendingDelete)
+      : handle_(handle),
+        identity_(identity),
+        name_(pendingDelete ? std::string() : std::move(name)),
+        pendingDelete_(pendingDelete) {}
 
   bool Write(const char* data, std::size_t size) override {
     if (!handle_.Valid()) return false;
@@ -141,47 +186,80 @@ class Win32Output : public OutputFile {
   FileIdentity Identity() const override { return identity_; }
   const std::string& Name() const override { return name_; }
 
-  // Every file of these services has its name from the start.
-  FileError Link(const std::string& /*path*/) override { return FileError::Other; }
+  // The file goes to its name by its handle while it is still marked, so
+  // that a process killed at any moment before leaves nothing behind; only
+  // then is the mark cleared. A system that will not rename a file so
+  // marked has the mark cleared just before instead, and set again should
+  // the rename fail.
+  FileError Link(const std::string& path) override {
+    if (!handle_.Valid() || !pendingDelete_) return FileError::Other;
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide || !FitsAsName(path)) return FileError::NameInvalid;
+    if (!RenameByHandle(handle_.Get(), *wide, false)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_ACCESS_DENIED) return ErrorFromLastError(error);
+      if (!MarkForDeletion(handle_.Get(), false)) return FileError::Other;
+      if (!RenameByHandle(handle_.Get(), *wide, false)) {
+        const DWORD again = GetLastError();
+        if (!MarkForDeletion(handle_.Get(), true)) handle_.Close();
+        return ErrorFromLastError(again);
+      }
+    } else if (!MarkForDeletion(handle_.Get(), false)) {
+      // The file would go with its handle under the name it now has; it is
+      // let go at once, and the name with it.
+      handle_.Close();
+      return FileError::Other;
+    }
+    pendingDelete_ = false;
+    name_ = path;
+    return FileError::None;
+  }
 
-  // A new file takes the permissions of its folder, as every file the user
-  // makes there does; the file it replaces had the same unless someone
-  // changed them by hand.
-  bool TakePermissions(const std::string& /*finalPath*/) override { return handle_.Valid(); }
+  // The security of the replaced file comes over with the rename that
+  // replaces it; its attributes are given to the file here, since not
+  // every system's replacement keeps them.
+  bool TakePermissions(const std::string& finalPath) override {
+    if (!handle_.Valid()) return false;
+    const std::optional<std::wstring> wide = SystemPath(finalPath);
+    if (!wide) return true;
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+        (attributes & KeptAttributes) == 0)
+      return true;
+    // Zero times leave the file's times as they are.
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes & KeptAttributes;
+    return SetFileInformationByHandle(handle_.Get(), FileBasicInfo, &basic, sizeof basic) != 0;
+  }
 
  private:
   Handle handle_;
   FileIdentity identity_;
   std::string name_;
+  bool pendingDelete_;
 };
-
-// Whether the last part of a path is a name a folder can hold as it is: one
-// the host keeps, and no longer than the 255 UTF-16 units of a name on NTFS
-// and FAT, which the system would report as a missing path.
-bool FitsAsName(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const std::optional<std::wstring> wide = Utf8ToWide(name);
-  return HostKeepsName(name) && wide && wide->size() <= 255;
-}
 
 // Creates a file that must not exist yet, for writing and shared with no
 // one: no other program can read it half-written, or remove or rename it
-// while it is open.
-CreatedFile CreateExclusively(const std::string& path) {
+// while it is open. A `temporary` file is marked for deletion from the
+// start, before a byte is written.
+CreatedFile CreateExclusively(const std::string& path, bool temporary) {
   if (!FitsAsName(path)) return {nullptr, FileError::NameInvalid};
   const std::optional<std::wstring> wide = SystemPath(path);
   if (!wide) return {nullptr, FileError::NameInvalid};
-  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD access = temporary ? GENERIC_WRITE | DELETE : GENERIC_WRITE;
+  const HANDLE handle =
+      CreateFileW(wide->c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {nullptr, ErrorFromLastError(GetLastError())};
   const std::optional<FileStamp> stamp = StampOf(handle);
-  if (!stamp) {
+  if (!stamp || (temporary && !MarkForDeletion(handle, true))) {
     const DWORD error = GetLastError();
     CloseHandle(handle);
     DeleteFileW(wide->c_str());
     return {nullptr, ErrorFromLastError(error)};
   }
-  return {std::make_unique<Win32Output>(handle, stamp->identity, path), FileError::None};
+  return {std::make_unique<Win32Output>(handle, stamp->identity, path, temporary), FileError::None};
 }
 
 // Names with a random part are retried only a few times: a clash is a sign
@@ -222,6 +300,22 @@ std::optional<FileIdentity> Win32FileServices::NameIdentity(const std::string& p
   const std::optional<FileStamp> stamp = StampOf(entry.Get());
   if (!stamp) return std::nullopt;
   return stamp->identity;
+}
+
+std::optional<std::string> Win32FileServices::HeldName(const std::string& path) {
+  // A wildcard would make the search find other names; no name the program
+  // writes holds one.
+  if (!HostKeepsName(FileNamePart(path))) return std::nullopt;
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return std::nullopt;
+  // A search for one exact name reports the entry's own long name, however
+  // the name given reached it.
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search =
+      FindFirstFileExW(wide->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return WideToUtf8(entry.cFileName);
 }
 
 std::optional<FileStamp> Win32FileServices::Stamp(const std::string& path) {
@@ -285,12 +379,12 @@ std::unique_ptr<InputFile> Win32FileServices::OpenRead(const std::string& path) 
 }
 
 CreatedFile Win32FileServices::CreateNew(const std::string& path) {
-  return CreateExclusively(path);
+  return CreateExclusively(path, false);
 }
 
 CreatedFile Win32FileServices::CreateTemporary(const std::string& folder) {
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-    CreatedFile created = CreateExclusively(JoinPath(folder, TemporaryName()));
+    CreatedFile created = CreateExclusively(JoinPath(folder, TemporaryName()), true);
     if (created.error != FileError::Exists) return created;
   }
   return {nullptr, FileError::Exists};
@@ -300,6 +394,27 @@ FileError Win32FileServices::Rename(const std::string& from, const std::string& 
   const std::optional<std::wstring> wideFrom = SystemPath(from);
   const std::optional<std::wstring> wideTo = SystemPath(to);
   if (!wideFrom || !wideTo || !FitsAsName(to)) return FileError::NameInvalid;
+  const DWORD attributes = GetFileAttributesW(wideTo->c_str());
+  // A file its owner marked read-only is one they meant to keep as it is.
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return FileError::ReadOnly;
+  // A file is replaced the Windows way, which keeps what the replaced file
+  // had: its security, its attributes, its short name. A link there is
+  // replaced as a name, never followed, as on every host.
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+    if (ReplaceFileW(wideTo->c_str(), wideFrom->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr))
+      return FileError::None;
+    const DWORD error = GetLastError();
+    // Without a backup name this error says that the replaced file is gone
+    // already while the new one still has its temporary name: it is moved
+    // to the name the plain way, so that the name is not left empty.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH))
+      return FileError::None;
+    return ErrorFromLastError(error);
+  }
   // The new name is on the disk before the call returns, so that a crash
   // right after cannot bring the earlier file back.
   if (MoveFileExW(wideFrom->c_str(), wideTo->c_str(),
@@ -311,6 +426,58 @@ FileError Win32FileServices::Rename(const std::string& from, const std::string& 
 bool Win32FileServices::Remove(const std::string& path) {
   const std::optional<std::wstring> wide = SystemPath(path);
   return wide && DeleteFileW(wide->c_str());
+}
+
+bool Win32FileServices::RemoveUnheld(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return false;
+  // Shared with no one: a copy at work holds its temporary file unshared,
+  // so the open fails while it lives. A folder does not open this way, and
+  // a link is opened itself, never followed.
+  Handle file(CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file.Get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return false;
+  return MarkForDeletion(file.Get(), true) && file.Close();
+}
+
+namespace {
+
+// The long form of a path as the system holds it, without the short names
+// of any of its folders; nullopt when it cannot be told.
+std::optional<std::wstring> LongForm(const std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        GetLongPathNameW(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (size == 0) return std::nullopt;
+    if (size < buffer.size()) {
+      buffer.resize(size);
+      return buffer;
+    }
+    buffer.resize(size);
+  }
+}
+
+}  // namespace
+
+bool Win32FileServices::InSystemFolder(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  wchar_t system[MAX_PATH + 1]{};
+  const UINT length = GetSystemWindowsDirectoryW(system, MAX_PATH + 1);
+  if (!wide || length == 0 || length > MAX_PATH) return false;
+  const std::wstring folder = LongForm(system).value_or(system);
+  const std::wstring within = LongForm(*wide).value_or(*wide);
+  if (within.size() < folder.size()) return false;
+  // The folder itself, or a path that goes on below it after a separator.
+  if (within.size() > folder.size() && within[folder.size()] != L'\\' &&
+      within[folder.size()] != L'/')
+    return false;
+  return CompareStringOrdinal(within.data(), static_cast<int>(folder.size()), folder.data(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
 }
 
 std::optional<std::int32_t> Win32FileServices::LastWriteTime(const std::string& path) {

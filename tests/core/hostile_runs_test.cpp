@@ -18,6 +18,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "cipher/encryption_run.h"
 #include "cipher/restoration_run.h"
 #include "platform/file_names.h"
+#include "platform/temporary_name.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
@@ -205,6 +207,19 @@ TEST(HostileRuns, OnDiskOutcomes) {
          EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
                                             RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
        }},
+      // Windows' code page 932 makes 0x80 the C1 control U+0080, glibc's
+      // refuses it: either way it is no name.
+      {"a stored extension holding 0x80", Restore,
+       [&](Place& p, FaultyFileServices&) {
+         p.AddCipher("c1.CIP", CipherBytes(Password + " .t\x80xt", "0", "x"));
+         p.AddCipher("fine.CIP", diary);
+       },
+       [&](Place& p) {
+         EXPECT_EQ(ListNames(p.state.DestDir), "fine.txt");
+         EXPECT_EQ(
+             p.window.Messages(),
+             std::vector<std::string>{RestoreFailed + "\nc1.CIP：格納された拡張子が不正です"});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -284,7 +299,8 @@ TEST(HostileRuns, PipeNamedLikeASourceIsNotOpened) {
 // pipe and then wait to be killed.
 class StallingFileServices : public HostFileServices {
  public:
-  explicit StallingFileServices(int signal) : signal_(signal) {}
+  StallingFileServices(int signal, bool unnamedTemporaries)
+      : HostFileServices(unnamedTemporaries), signal_(signal) {}
 
   CreatedFile CreateTemporary(const std::string& folder) override {
     CreatedFile created = HostFileServices::CreateTemporary(folder);
@@ -311,9 +327,7 @@ class StallingFileServices : public HostFileServices {
     FileIdentity Identity() const override { return real_->Identity(); }
     const std::string& Name() const override { return real_->Name(); }
     FileError Link(const std::string& path) override { return real_->Link(path); }
-    bool TakePermissions(const std::string& path) override {
-      return real_->TakePermissions(path);
-    }
+    bool TakePermissions(const std::string& path) override { return real_->TakePermissions(path); }
 
    private:
     std::unique_ptr<OutputFile> real_;
@@ -324,40 +338,71 @@ class StallingFileServices : public HostFileServices {
   int signal_;
 };
 
+// The names in a folder that have the temporary files' form.
+std::vector<std::string> TemporaryNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder)))
+    if (IsTemporaryName(entry.path().filename().string()))
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A run killed in the middle of its write leaves Dest as it was where the
+// temporary file is unnamed. Where the file system refuses unnamed files,
+// the named one stays behind, held by no one, and the next run removes it.
 TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
-  Place place;
-  {
-    const int probe = ::open(place.state.DestDir.c_str(), O_TMPFILE | O_WRONLY, 0600);
-    if (probe < 0) GTEST_SKIP() << "the file system of the temporary folder has no O_TMPFILE";
-    ::close(probe);
-  }
-  place.AddSource("big.txt", std::string(16 << 20, 'b'));
-  WriteBytes(place.Dest("big.CIP"), "earlier");
-  WriteBytes(place.Dest("other.txt"), "other");
-  const std::string before = ListNames(place.state.DestDir);
+  for (const bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+    Place place;
+    if (unnamed) {
+      const int probe = ::open(place.state.DestDir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+      if (probe < 0) {
+        std::cout << "the file system of the temporary folder has no O_TMPFILE\n";
+        continue;
+      }
+      ::close(probe);
+    }
+    place.AddSource("big.txt", std::string(16 << 20, 'b'));
+    WriteBytes(place.Dest("big.CIP"), "earlier");
+    WriteBytes(place.Dest("other.txt"), "other");
+    const std::string before = ListNames(place.state.DestDir);
 
-  int signal[2];
-  ASSERT_EQ(::pipe(signal), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+    int signal[2];
+    ASSERT_EQ(::pipe(signal), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(signal[0]);
+      StallingFileServices files(signal[1], unnamed);
+      EncryptionRun(place.state, place.window, files);
+      ::_exit(0);  // never reached: the run stalls in its fourth write
+    }
+    ::close(signal[1]);
+    char told = 0;
+    ASSERT_EQ(::read(signal[0], &told, 1), 1) << "the child reached the middle of its write";
     ::close(signal[0]);
-    StallingFileServices files(signal[1]);
-    EncryptionRun(place.state, place.window, files);
-    ::_exit(0);  // never reached: the run stalls in its fourth write
-  }
-  ::close(signal[1]);
-  char told = 0;
-  ASSERT_EQ(::read(signal[0], &told, 1), 1) << "the child reached the middle of its write";
-  ::close(signal[0]);
-  ASSERT_EQ(::kill(child, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
 
-  EXPECT_EQ(ListNames(place.state.DestDir), before);
-  EXPECT_EQ(ReadBytes(place.Dest("big.CIP")), "earlier");
-  EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
+    const std::vector<std::string> left = TemporaryNamesIn(place.state.DestDir);
+    if (unnamed) {
+      EXPECT_EQ(ListNames(place.state.DestDir), before);
+    } else {
+      ASSERT_EQ(left.size(), 1u) << "the dead run's temporary file is left";
+      EXPECT_EQ(ListNames(place.state.DestDir), left[0] + " " + before);
+    }
+    EXPECT_EQ(ReadBytes(place.Dest("big.CIP")), "earlier");
+    EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
+
+    // The next run, on the same file system, clears the leftover away.
+    HostFileServices next(unnamed);
+    EncryptionRun(place.state, place.window, next);
+    EXPECT_EQ(ListNames(place.state.DestDir), before);
+    EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
+    EXPECT_NE(ReadBytes(place.Dest("big.CIP")), "earlier");
+  }
 }
 
 #endif

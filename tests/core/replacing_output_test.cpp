@@ -4,10 +4,15 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #endif
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -225,6 +230,94 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
     EXPECT_EQ(ReadBytes(path), "new");
   }
 }
+
+#ifndef _WIN32
+// An access control list as the system keeps it in its extended attribute:
+// version 2, then (tag, permissions, id) for each entry.
+std::string AclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+  std::string bytes;
+  const auto put = [&bytes](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t size = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+  if (size < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(size));
+  return value;
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// A replaced file keeps who may read it beyond its mode: its access control
+// list, and the notes the user's programs keep in its extended attributes.
+TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesAccessListAndAttributes) {
+  constexpr std::uint32_t UserObj = 1, User = 2, GroupObj = 4, Mask = 0x10, Other = 0x20;
+  constexpr std::uint32_t Nobody = 0xFFFFFFFF;
+  // Readable by user 1 through the list, by no group and by no one else.
+  const std::string oneReader = AclBytes({{UserObj, 6, Nobody},
+                                          {User, 4, 1},
+                                          {GroupObj, 0, Nobody},
+                                          {Mask, 4, Nobody},
+                                          {Other, 0, Nobody}});
+  const std::string folderDefault = AclBytes({{UserObj, 6, Nobody},
+                                              {User, 6, 2},
+                                              {GroupObj, 4, Nobody},
+                                              {Mask, 6, Nobody},
+                                              {Other, 4, Nobody}});
+  const struct {
+    const char* name;
+    std::optional<std::string> earlierAcl;
+    std::optional<std::string> earlierNote;
+    std::optional<std::string> afterAcl;
+  } cases[] = {
+      {"a file one other user reads through its list", oneReader, "kept", oneReader},
+      {"a file without a list, in a folder whose default list new files take", std::nullopt,
+       std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostFileServices files = Files();
+    const std::string inside = folder / "listed";
+    std::filesystem::remove_all(inside);
+    std::filesystem::create_directory(inside);
+    if (!SetAttribute(inside, "system.posix_acl_default", folderDefault))
+      GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+    const std::string path = inside + "/kept.txt";
+    WriteBytes(path, "earlier");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    if (c.earlierAcl) {
+      ASSERT_TRUE(SetAttribute(path, "system.posix_acl_access", *c.earlierAcl));
+    } else {
+      // The file took the folder's default list when it was made.
+      ASSERT_EQ(::lremovexattr(path.c_str(), "system.posix_acl_access"), 0);
+    }
+    if (c.earlierNote && !SetAttribute(path, "user.note", *c.earlierNote))
+      GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+
+    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->Write("new", 3));
+    ASSERT_TRUE(out->Commit());
+
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(Attribute(path, "system.posix_acl_access"), c.afterAcl);
+    EXPECT_EQ(Attribute(path, "user.note"), c.earlierNote);
+    EXPECT_EQ(ModeOf(path), 0640u);
+  }
+}
+#endif
 
 // Another program that puts its own file under the temporary name between
 // the run's naming and its rename gets nothing renamed into place: the final

@@ -156,3 +156,47 @@ TEST(StartUp, AnUnknownCurrentFolderGivesNoWorkingFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real file services that take the folder the test was started in for the
+// system's own.
+class FilesStartedInTheSystemFolder : public FilesStartedIn {
+ public:
+  using FilesStartedIn::FilesStartedIn;
+  bool InSystemFolder(const std::string& path) override { return path == system; }
+  std::string system;
+};
+
+// Started in the system's folder, the program makes nothing there, lists
+// nothing, says where it was started and ends.
+TEST(StartUp, MakesNothingInTheSystemFolder) {
+  for (const bool inSystem : {true, false}) {
+    SCOPED_TRACE(inSystem ? "in the system folder" : "in a folder beside it");
+    TempFolder base;
+    WriteBytes(base / "Txt/memo.txt", "text");
+    FilesStartedInTheSystemFolder files(base.Path());
+    files.system = inSystem ? base.Path() : base / "other";
+    FakeWindow window = WindowBeforeStartUp();
+    SharedState state;
+
+    FormCreate(state, window, files);
+
+    EXPECT_EQ(window.closed, inSystem);
+    EXPECT_FALSE(window.restorEnabled);
+    EXPECT_EQ(window.cipherEnabled, !inSystem);
+    EXPECT_EQ(IsFolder(base / "Cip"), !inSystem);
+    EXPECT_EQ(IsFolder(base / "Dest"), !inSystem);
+    EXPECT_EQ(state.FileCount, inSystem ? 0 : 1);
+    if (inSystem) {
+      EXPECT_EQ(window.Messages(),
+                std::vector<std::string>{std::string(Messages::SystemFolderBefore) + base.Path() +
+                                         std::string(Messages::SystemFolderAfter)});
+      EXPECT_TRUE(state.DestDir.empty());
+    } else {
+      EXPECT_TRUE(window.Messages().empty());
+    }
+  }
+}
+
+}  // namespace

@@ -10,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/file_names.h"
+#include "platform/temporary_name.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -96,32 +99,43 @@ TEST(Win32FileServices, CreatesOnlyNewNamesAndRenamesOverFiles) {
   EXPECT_EQ(ListNames(temp.Path()), "");
 }
 
-// A temporary file has a fresh random name, and no other program may read,
-// remove or rename it while it is written.
-TEST(Win32FileServices, TemporaryFilesAreNamedAndHeldExclusively) {
+// A temporary file stands in its folder under a fresh random name, which no
+// other program may read, remove or rename while it is written; it is the
+// program's only once it is linked to a name, and vanishes with its handle
+// otherwise, as it would with a killed process.
+TEST(Win32FileServices, TemporaryFilesAreHeldExclusivelyAndVanishUnlessLinked) {
   TempFolder temp;
   Win32FileServices files;
   CreatedFile first = files.CreateTemporary(temp.Path());
   CreatedFile second = files.CreateTemporary(temp.Path());
   ASSERT_TRUE(first.file && second.file);
-  EXPECT_NE(first.file->Name(), second.file->Name());
-  EXPECT_EQ(FolderPart(first.file->Name()), temp.Path() + PathSeparator);
-  EXPECT_EQ(FileNamePart(first.file->Name()).rfind(".txtcip-", 0), 0u);
+  EXPECT_EQ(first.file->Name(), "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(temp.Path())))
+    names.push_back(entry.path().filename().string());
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_NE(names[0], names[1]);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsTemporaryName(name));
+    EXPECT_FALSE(files.Remove(temp / name)) << "an open file cannot be removed";
+    EXPECT_FALSE(files.RemoveUnheld(temp / name)) << "nor by the clean-up of dead runs";
+    EXPECT_NE(files.Rename(temp / name, temp / "taken"), FileError::None);
+    EXPECT_FALSE(files.OpenRead(temp / name));
+  }
   EXPECT_TRUE(first.file->TakePermissions(temp / "final.txt"));
 
-  EXPECT_FALSE(files.Remove(first.file->Name())) << "an open file cannot be removed";
-  EXPECT_NE(files.Rename(first.file->Name(), temp / "taken"), FileError::None);
-  EXPECT_FALSE(files.OpenRead(first.file->Name()));
-  // Its identity can still be asked for, which the replacing output needs.
-  EXPECT_EQ(files.NameIdentity(first.file->Name()), std::optional(first.file->Identity()));
-
+  ASSERT_TRUE(first.file->Write("new", 3));
+  ASSERT_EQ(first.file->Link(temp / "final.txt"), FileError::None);
+  EXPECT_EQ(first.file->Name(), temp / "final.txt");
+  EXPECT_EQ(files.NameIdentity(temp / "final.txt"), std::optional(first.file->Identity()));
+  EXPECT_EQ(first.file->Link(temp / "again.txt"), FileError::Other) << "it has its name";
+  EXPECT_EQ(second.file->Link(temp / "final.txt"), FileError::Exists);
   ASSERT_TRUE(first.file->Close());
-  EXPECT_TRUE(files.Remove(first.file->Name()));
-  // A file destroyed without Close is closed all the same.
-  const std::string secondName = second.file->Name();
+  // A file destroyed without Close is closed all the same, and goes.
   second.file.reset();
-  EXPECT_TRUE(files.Remove(secondName));
-  EXPECT_EQ(ListNames(temp.Path()), "");
+  EXPECT_EQ(ListNames(temp.Path()), "final.txt");
+  EXPECT_EQ(ReadBytes(temp / "final.txt"), "new");
 }
 
 // A pipe or a device would block a run or feed it without end; a folder

@@ -14,6 +14,7 @@
 #include "support/box_answerer.h"
 #include "support/temp_folder.h"
 #include "win32/form1.h"
+#include "win32/wide_text.h"
 
 namespace {
 
@@ -98,6 +99,35 @@ TEST_F(Win32WindowRuns, ABadDateLineShowsTheErrorBoxAfterRestoring) {
             (std::vector<std::string>{"確認|これでよろしいか？",
                                       AppTitle + "|'20x' は整数ではありません."}));
   EXPECT_EQ(ReadBytes(folder / "Dest/memo.txt"), "body");
+}
+
+// Started in the Windows folder, the window says where it was started,
+// makes no folder there and closes itself.
+TEST(Win32WindowStart, InTheWindowsFolderItSaysSoAndCloses) {
+  wchar_t system[MAX_PATH + 1];
+  const UINT size = GetSystemWindowsDirectoryW(system, MAX_PATH + 1);
+  ASSERT_GT(size, 0u);
+  const std::string system32 = Utf8FromWide(std::wstring_view(system, size)) + "\\system32";
+  FilesIn files(system32);
+  SharedState state;
+  BoxAnswerer answerer({{"", {}, "OK"}});
+  TForm1 form(state, files);
+  ASSERT_TRUE(answerer.AllAnswered());
+  ASSERT_EQ(answerer.Seen().size(), 1u);
+  EXPECT_EQ(answerer.Seen()[0].caption, AppTitle);
+  EXPECT_NE(answerer.Seen()[0].text.find(system32), std::string::npos) << answerer.Seen()[0].text;
+
+  const HWND handle = form.Handle();
+  ShowWindow(handle, SW_SHOW);
+  MSG message;
+  for (int tries = 0; tries < 500 && IsWindow(handle); ++tries) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    if (IsWindow(handle)) Sleep(10);
+  }
+  EXPECT_FALSE(IsWindow(handle)) << "the window closes itself";
+  for (const char* folder : {"\\Txt", "\\Cip", "\\Dest"})
+    EXPECT_EQ(GetFileAttributesW(WideFromUtf8(system32 + folder).c_str()), INVALID_FILE_ATTRIBUTES)
+        << folder;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class ListedFiles : public FileServices {
   bool IsFolder(const std::string&) override { return true; }
   bool Exists(const std::string&) override { return false; }
   std::optional<FileIdentity> NameIdentity(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> HeldName(const std::string&) override { return std::nullopt; }
   std::optional<FileStamp> Stamp(const std::string&) override { return std::nullopt; }
   bool MakeFolder(const std::string&) override { return true; }
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override {
@@ -34,6 +35,8 @@ class ListedFiles : public FileServices {
   CreatedFile CreateTemporary(const std::string&) override { return {nullptr, FileError::Other}; }
   FileError Rename(const std::string&, const std::string&) override { return FileError::Other; }
   bool Remove(const std::string&) override { return false; }
+  bool RemoveUnheld(const std::string&) override { return false; }
+  bool InSystemFolder(const std::string&) override { return false; }
   std::optional<std::int32_t> LastWriteTime(const std::string&) override { return std::nullopt; }
   bool SetLastWriteTime(const std::string&, std::int32_t) override { return false; }
 
