@@ -39,14 +39,17 @@ constexpr bool IsUncarryable(unsigned char b) {
 
 // The flags are gathered in bytes, not in bools: the compiler vectorises an
 // or into a byte, while an or into a bool stays a loop of single bytes.
-BYTE_LOOP BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
+// The pointers are restricted, so that the compiler needs no check for an
+// overlap before its vector loop.
+BYTE_LOOP BlockFindings ScrambleInto(unsigned char* __restrict to,
+                                     const unsigned char* __restrict from, std::size_t size) {
   unsigned char uncarryable = 0;
   unsigned char endMark = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char b = bytes[i];
+    const unsigned char b = from[i];
     uncarryable |= IsUncarryable(b);
     endMark |= b == TextEndMark;
-    bytes[i] = IsLineBreak(b) ? b : Scramble(b);
+    to[i] = IsLineBreak(b) ? b : Scramble(b);
   }
   return BlockFindings{uncarryable != 0, endMark != 0};
 }

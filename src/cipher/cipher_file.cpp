@@ -99,46 +99,53 @@ class HeaderReader {
   bool overlong_ = false;
 };
 
-// Reads a source as its cipher file's body: each block scrambled, the
-// source refused at the first byte the body cannot carry, and cut at an end
-// mark, which must be its last byte. Blocks are filled whole until the
-// source ends; the first is short by the header's length, so that every
-// later write of the cipher file begins on a block boundary of the file.
+// Reads a source as its cipher file's body: scrambled, the source refused
+// at the first byte the body cannot carry, and cut at an end mark, which must
+// be its last byte. Blocks are filled whole until the source ends; the first
+// is short by the header's length, so that every later write of the cipher
+// file begins on a block boundary of the file.
+//
+// The source is read in whole blocks of its own, from offsets that are
+// multiples of the block size, into a buffer of this reader's: the system
+// copies a read out of its cache a fifth faster or more when the read starts
+// there. The header's length between the two is bridged by the scramble,
+// which takes the bytes from the read buffer and puts them where they belong
+// in the block to write.
 class SourceBlocks {
  public:
   SourceBlocks(InputFile& source, std::size_t headerSize)
-      : source_(source), capacity_(BlockSize - headerSize % BlockSize) {}
+      : source_(source), read_(1), capacity_(BlockSize - headerSize % BlockSize) {}
 
   // A FillBlock: the bytes to write, 0 at the end, nullopt once Refusal()
   // tells why the source gets no cipher file.
   std::optional<std::size_t> Fill(char* block) {
     std::size_t filled = 0;
-    while (filled < capacity_ && !ended_) {
-      const std::optional<std::size_t> got = source_.Read(block + filled, capacity_ - filled);
-      if (!got) return Refuse(CipherWriteResult::SourceUnreadable);
-      if (*got == 0) {
-        ended_ = true;
-        break;
+    while (filled < capacity_) {
+      if (next_ == size_) {
+        if (ended_) break;
+        if (!ReadBlock()) return std::nullopt;
+        if (size_ == 0) break;
       }
-      // The end mark was not the last byte.
-      if (endMarkRead_) return Refuse(CipherWriteResult::CannotCarry);
-      char* bytes = block + filled;
-      const BlockFindings found = ScrambleBlock(Bytes(bytes), *got);
+      const std::size_t take = std::min(capacity_ - filled, size_ - next_);
+      unsigned char* to = Bytes(block + filled);
+      const BlockFindings found =
+          ScrambleInto(to, reinterpret_cast<const unsigned char*>(read_[0]) + next_, take);
       // A byte the body cannot carry refuses the source wherever it stands:
       // before an end mark it cannot travel, and after one the end mark was
       // not the last byte.
       if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
-      std::size_t size = *got;
+      std::size_t kept = take;
       if (found.endMark) {
         // Only the end mark scrambles to this value, so the first one found
-        // is where the end mark stood. The source is still read to its end,
-        // to be sure nothing follows.
-        const void* mark = std::memchr(bytes, Scramble(TextEndMark), *got);
-        size = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
-        if (size + 1 < *got) return Refuse(CipherWriteResult::CannotCarry);
+        // is where the end mark stood. It must be the last byte read so far;
+        // the source is still read to its end, to be sure nothing follows.
+        const void* mark = std::memchr(to, Scramble(TextEndMark), take);
+        kept = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - to);
+        if (next_ + kept + 1 < size_) return Refuse(CipherWriteResult::CannotCarry);
         endMarkRead_ = true;
       }
-      filled += size;
+      filled += kept;
+      next_ += take;
     }
     capacity_ = BlockSize;
     return filled;
@@ -147,12 +154,42 @@ class SourceBlocks {
   CipherWriteResult Refusal() const { return refusal_; }
 
  private:
+  // Reads the source's next block into the read buffer, whole unless the
+  // source ends first; size_ is 0 at its end. False once Refusal() tells why
+  // the copy stops.
+  bool ReadBlock() {
+    next_ = 0;
+    size_ = 0;
+    while (size_ < BlockSize) {
+      const std::optional<std::size_t> got = source_.Read(read_[0] + size_, BlockSize - size_);
+      if (!got) {
+        Refuse(CipherWriteResult::SourceUnreadable);
+        return false;
+      }
+      if (*got == 0) {
+        ended_ = true;
+        break;
+      }
+      // The end mark was not the last byte.
+      if (endMarkRead_) {
+        Refuse(CipherWriteResult::CannotCarry);
+        return false;
+      }
+      size_ += *got;
+    }
+    return true;
+  }
+
   std::nullopt_t Refuse(CipherWriteResult why) {
     refusal_ = why;
     return std::nullopt;
   }
 
   InputFile& source_;
+  AlignedBlocks read_;
+  // What of the read buffer is still to be scrambled: from next_ to size_.
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
   std::size_t capacity_;
   bool ended_ = false;
   bool endMarkRead_ = false;
@@ -272,9 +309,10 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
+  // The reader's own buffer counts among the copy's blocks.
   SourceBlocks blocks(*source, header.size());
   switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
-                     threads.value_or(CopyThreadsFor(before->size)))) {
+                     threads.value_or(CopyThreadsFor(before->size)), CopyBuffers - 1)) {
     case CopyEnd::FillStopped:
       return blocks.Refusal();
     case CopyEnd::WriteFailed:
