@@ -1,6 +1,5 @@
 #include "cipher/block_copy.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -20,10 +19,29 @@ constexpr std::uint64_t PipelinedFrom = 8 * BlockSize;
 
 // Enough for the reader thread to fill one block while the writer writes
 // another, with one to spare for the side that is ahead.
-constexpr std::size_t MostBuffers = 3;
-static_assert(CopyBuffers <= MostBuffers);
+constexpr std::size_t BufferCount = 3;
 
 constexpr std::uintptr_t PageSize = 4096;
+
+// The blocks of one copy, in one allocation. They start on a page boundary,
+// where the system's copies into and out of them run by whole cache lines
+// (a tenth faster here). The allocation is an ordinary one, so that the C
+// library hands the next file's copy the same memory again: fresh pages
+// cost a fault each, which on a file of a megabyte cost more than the copy.
+class Blocks {
+ public:
+  explicit Blocks(std::size_t count)
+      : storage_(std::make_unique_for_overwrite<char[]>(count * BlockSize + PageSize)) {}
+
+  char* operator[](std::size_t index) const {
+    const auto start = reinterpret_cast<std::uintptr_t>(storage_.get());
+    const std::uintptr_t aligned = (start + PageSize - 1) / PageSize * PageSize;
+    return reinterpret_cast<char*>(aligned) + index * BlockSize;
+  }
+
+ private:
+  std::unique_ptr<char[]> storage_;
+};
 
 CopyEnd CopyInTurns(char* block, const FillBlock& fill, const WriteBlock& write) {
   for (;;) {
@@ -106,15 +124,14 @@ class Sleeper {
 // belong to the thread the state gives them to.
 class BlockRing {
  public:
-  BlockRing(const FillBlock& fill, std::size_t buffers)
-      : fill_(fill), count_(std::clamp<std::size_t>(buffers, 2, MostBuffers)), blocks_(count_) {}
+  explicit BlockRing(const FillBlock& fill) : fill_(fill), blocks_(BufferCount) {}
 
   char* Block(std::size_t index) const { return blocks_[index]; }
 
   // The reader thread's work: fills the buffers in turn as they come free,
   // until filling ends or the writer gives up.
   void FillAll() {
-    for (std::size_t index = 0;; index = (index + 1) % count_) {
+    for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
       Slot& slot = slots_[index];
       const State free = sleeper_.Await(
           slot.state, [](State now) { return now == State::Free || now == State::Abandoned; });
@@ -135,7 +152,7 @@ class BlockRing {
   // The writing thread's work: writes the filled blocks in order until
   // filling has ended there or a write fails.
   CopyEnd WriteAll(const WriteBlock& write) {
-    for (std::size_t index = 0;; index = (index + 1) % count_) {
+    for (std::size_t index = 0;; index = (index + 1) % BufferCount) {
       Slot& slot = slots_[index];
       const State state = sleeper_.Await(slot.state, [](State now) { return now != State::Free; });
       if (state == State::Ended) return CopyEnd::Complete;
@@ -149,8 +166,7 @@ class BlockRing {
   // may be filling is done. Every buffer says so, since the reader thread
   // may be waiting for any of them.
   void Abandon() {
-    for (std::size_t index = 0; index < count_; ++index)
-      sleeper_.Hand(slots_[index].state, State::Abandoned);
+    for (Slot& slot : slots_) sleeper_.Hand(slot.state, State::Abandoned);
   }
 
   // Read only once the reader thread has ended.
@@ -163,9 +179,8 @@ class BlockRing {
   };
 
   const FillBlock& fill_;
-  std::size_t count_;
-  AlignedBlocks blocks_;
-  std::array<Slot, MostBuffers> slots_;
+  Blocks blocks_;
+  std::array<Slot, BufferCount> slots_;
   Sleeper sleeper_;
   std::exception_ptr failure_;
 };
@@ -187,8 +202,8 @@ class ReaderThread {
   std::thread thread_;
 };
 
-CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write, std::size_t buffers) {
-  BlockRing ring(fill, buffers);
+CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write) {
+  BlockRing ring(fill);
   std::thread thread;
   try {
     thread = std::thread([&ring] { ring.FillAll(); });
@@ -206,24 +221,14 @@ CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write, std::size_
 
 }  // namespace
 
-AlignedBlocks::AlignedBlocks(std::size_t count)
-    : storage_(std::make_unique_for_overwrite<char[]>(count * BlockSize + PageSize)) {}
-
-char* AlignedBlocks::operator[](std::size_t index) const {
-  const auto start = reinterpret_cast<std::uintptr_t>(storage_.get());
-  const std::uintptr_t aligned = (start + PageSize - 1) / PageSize * PageSize;
-  return reinterpret_cast<char*>(aligned) + index * BlockSize;
-}
-
 CopyThreads CopyThreadsFor(std::uint64_t size) {
   // With one processor the two threads could only take turns.
   const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
   return size >= PipelinedFrom && twoProcessors ? CopyThreads::Pipelined : CopyThreads::InTurns;
 }
 
-CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads,
-                   std::size_t buffers) {
-  if (threads == CopyThreads::Pipelined) return CopyPipelined(fill, write, buffers);
-  const AlignedBlocks block(1);
+CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads) {
+  if (threads == CopyThreads::Pipelined) return CopyPipelined(fill, write);
+  const Blocks block(1);
   return CopyInTurns(block[0], fill, write);
 }

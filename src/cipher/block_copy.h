@@ -11,31 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 
 // Files move in blocks of this size: a few system calls a megabyte, and a
 // few buffers whatever the size of a file.
 inline constexpr std::size_t BlockSize = 256 * 1024;
-
-// How many blocks a pipelined copy hands between its two sides at most. A
-// filling side that reads into a block of its own asks for one fewer, so
-// that a copy never holds more than this many blocks.
-inline constexpr std::size_t CopyBuffers = 3;
-
-// Blocks of BlockSize bytes in one allocation, each starting on a page
-// boundary, where the system's copies into and out of them run by whole
-// cache lines. The allocation is an ordinary one, so that the C library
-// hands the next file's copy the same memory again: fresh pages cost a fault
-// each, which on a file of a megabyte cost more than the copy.
-class AlignedBlocks {
- public:
-  explicit AlignedBlocks(std::size_t count);
-  char* operator[](std::size_t index) const;
-
- private:
-  std::unique_ptr<char[]> storage_;
-};
 
 // Fills the block it is given, BlockSize bytes, and returns how many bytes
 // from its start are to be written: 0 once nothing more is, nullopt when the
@@ -70,6 +50,4 @@ CopyThreads CopyThreadsFor(std::uint64_t size);
 // fails ends the copy at once, the reader thread finishing the block it may
 // be filling and starting no other. An exception from either side comes out
 // here, after the thread has ended.
-// A pipelined copy hands `buffers` blocks between its sides, 2 at least.
-CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads,
-                   std::size_t buffers = CopyBuffers);
+CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads);

@@ -39,17 +39,14 @@ constexpr bool IsUncarryable(unsigned char b) {
 
 // The flags are gathered in bytes, not in bools: the compiler vectorises an
 // or into a byte, while an or into a bool stays a loop of single bytes.
-// The pointers are restricted, so that the compiler needs no check for an
-// overlap before its vector loop.
-BYTE_LOOP BlockFindings ScrambleInto(unsigned char* __restrict to,
-                                     const unsigned char* __restrict from, std::size_t size) {
+BYTE_LOOP BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
   unsigned char uncarryable = 0;
   unsigned char endMark = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char b = from[i];
+    const unsigned char b = bytes[i];
     uncarryable |= IsUncarryable(b);
     endMark |= b == TextEndMark;
-    to[i] = IsLineBreak(b) ? b : Scramble(b);
+    bytes[i] = IsLineBreak(b) ? b : Scramble(b);
   }
   return BlockFindings{uncarryable != 0, endMark != 0};
 }

@@ -13,11 +13,9 @@ struct BlockFindings {
   bool endMark = false;      // a byte 26
 };
 
-// Scrambles `size` bytes of `from` into `to`, every byte but CR and LF, and
-// in the same pass looks for the bytes a writer must stop at. The two must
-// not overlap: the writer reads a source at one offset in its block and
-// writes the cipher file at another.
-BlockFindings ScrambleInto(unsigned char* to, const unsigned char* from, std::size_t size);
+// Scrambles every byte but CR and LF in place and, in the same pass, looks
+// for the bytes a writer must stop at.
+BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size);
 
 // Unscrambles every byte but CR and LF in place.
 void UnscrambleBody(unsigned char* bytes, std::size_t size);

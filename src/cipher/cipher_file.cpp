@@ -99,98 +99,88 @@ class HeaderReader {
   bool overlong_ = false;
 };
 
-// Reads a source as its cipher file's body: scrambled, the source refused
-// at the first byte the body cannot carry, and cut at an end mark, which must
-// be its last byte. Blocks are filled whole until the source ends; the first
-// is short by the header's length, so that every later write of the cipher
-// file begins on a block boundary of the file.
+// Reads a source as its cipher file's body: each block scrambled, the
+// source refused at the first byte the body cannot carry, and cut at an end
+// mark, which must be its last byte. Blocks are filled whole until the
+// source ends; the first is short by the header's length, so that every
+// later write of the cipher file begins on a block boundary of the file.
 //
-// The source is read in whole blocks of its own, from offsets that are
-// multiples of the block size, into a buffer of this reader's: the system
-// copies a read out of its cache a fifth faster or more when the read starts
-// there. The header's length between the two is bridged by the scramble,
-// which takes the bytes from the read buffer and puts them where they belong
-// in the block to write.
+// The source is read in whole blocks from its own block boundaries, where
+// the system copies a read out of its cache fastest (reads that start just
+// short of a page boundary measured half as slow again while the other
+// thread writes). A block read that way is then moved on by the header's
+// length in place, and the source bytes it pushes past the block's end are
+// carried to the start of the next one.
 class SourceBlocks {
  public:
-  SourceBlocks(InputFile& source, std::size_t headerSize)
-      : source_(source), read_(1), capacity_(BlockSize - headerSize % BlockSize) {}
+  SourceBlocks(InputFile& source, std::size_t headerSize) : source_(source) {
+    const std::size_t shift = headerSize % BlockSize;
+    capacity_ = BlockSize - shift;
+    carry_.reserve(shift);
+    nextCarry_.reserve(shift);
+  }
 
   // A FillBlock: the bytes to write, 0 at the end, nullopt once Refusal()
   // tells why the source gets no cipher file.
   std::optional<std::size_t> Fill(char* block) {
-    std::size_t filled = 0;
-    while (filled < capacity_) {
-      if (next_ == size_) {
-        if (ended_) break;
-        if (!ReadBlock()) return std::nullopt;
-        if (size_ == 0) break;
+    std::size_t got = 0;
+    while (got < BlockSize && !ended_) {
+      const std::optional<std::size_t> read = source_.Read(block + got, BlockSize - got);
+      if (!read) return Refuse(CipherWriteResult::SourceUnreadable);
+      if (*read == 0) {
+        ended_ = true;
+        break;
       }
-      const std::size_t take = std::min(capacity_ - filled, size_ - next_);
-      unsigned char* to = Bytes(block + filled);
-      const BlockFindings found =
-          ScrambleInto(to, reinterpret_cast<const unsigned char*>(read_[0]) + next_, take);
-      // A byte the body cannot carry refuses the source wherever it stands:
-      // before an end mark it cannot travel, and after one the end mark was
-      // not the last byte.
-      if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
-      std::size_t kept = take;
-      if (found.endMark) {
-        // Only the end mark scrambles to this value, so the first one found
-        // is where the end mark stood. It must be the last byte read so far;
-        // the source is still read to its end, to be sure nothing follows.
-        const void* mark = std::memchr(to, Scramble(TextEndMark), take);
-        kept = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - to);
-        if (next_ + kept + 1 < size_) return Refuse(CipherWriteResult::CannotCarry);
-        endMarkRead_ = true;
-      }
-      filled += kept;
-      next_ += take;
+      // The end mark was not the last byte.
+      if (endMarkRead_) return Refuse(CipherWriteResult::CannotCarry);
+      got += *read;
     }
-    capacity_ = BlockSize;
-    return filled;
+    // The block to write is what the last block carried over, then as much
+    // of this read as fits; the rest is carried to the next block.
+    const std::size_t kept = std::min(got, capacity_);
+    nextCarry_.assign(block + kept, got - kept);
+    if (!carry_.empty()) {
+      std::memmove(block + carry_.size(), block, kept);
+      std::memcpy(block, carry_.data(), carry_.size());
+    }
+    std::size_t size = carry_.size() + kept;
+    carry_.swap(nextCarry_);
+    capacity_ = BlockSize - carry_.size();
+
+    const BlockFindings found = ScrambleBlock(Bytes(block), size);
+    // A byte the body cannot carry refuses the source wherever it stands:
+    // before an end mark it cannot travel, and after one the end mark was
+    // not the last byte.
+    if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
+    if (found.endMark) {
+      // Only the end mark scrambles to this value, so the first one found
+      // is where the end mark stood. Nothing may follow it, in this block or
+      // carried to the next; the source is still read to its end, to be
+      // sure nothing follows there either.
+      const void* mark = std::memchr(block, Scramble(TextEndMark), size);
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(mark) - block);
+      if (at + 1 < size || !carry_.empty()) return Refuse(CipherWriteResult::CannotCarry);
+      endMarkRead_ = true;
+      size = at;
+    }
+    return size;
   }
 
   CipherWriteResult Refusal() const { return refusal_; }
 
  private:
-  // Reads the source's next block into the read buffer, whole unless the
-  // source ends first; size_ is 0 at its end. False once Refusal() tells why
-  // the copy stops.
-  bool ReadBlock() {
-    next_ = 0;
-    size_ = 0;
-    while (size_ < BlockSize) {
-      const std::optional<std::size_t> got = source_.Read(read_[0] + size_, BlockSize - size_);
-      if (!got) {
-        Refuse(CipherWriteResult::SourceUnreadable);
-        return false;
-      }
-      if (*got == 0) {
-        ended_ = true;
-        break;
-      }
-      // The end mark was not the last byte.
-      if (endMarkRead_) {
-        Refuse(CipherWriteResult::CannotCarry);
-        return false;
-      }
-      size_ += *got;
-    }
-    return true;
-  }
-
   std::nullopt_t Refuse(CipherWriteResult why) {
     refusal_ = why;
     return std::nullopt;
   }
 
   InputFile& source_;
-  AlignedBlocks read_;
-  // What of the read buffer is still to be scrambled: from next_ to size_.
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
+  // How much of the next source block goes into the next block to write.
   std::size_t capacity_;
+  // Source bytes read but not yet in a block to write: at most the header's
+  // length.
+  std::string carry_;
+  std::string nextCarry_;
   bool ended_ = false;
   bool endMarkRead_ = false;
   CipherWriteResult refusal_ = CipherWriteResult::Written;
@@ -309,10 +299,9 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
-  // The reader's own buffer counts among the copy's blocks.
   SourceBlocks blocks(*source, header.size());
   switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
-                     threads.value_or(CopyThreadsFor(before->size)), CopyBuffers - 1)) {
+                     threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
       return blocks.Refusal();
     case CopyEnd::WriteFailed:

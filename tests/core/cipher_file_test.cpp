@@ -390,8 +390,8 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   }
 }
 
-// The source is read from block boundaries and its bytes are moved by the
-// header's length on their way into the cipher file's blocks: every header
+// The source is read from its block boundaries and its bytes are moved on by
+// the header's length into the cipher file's blocks: every header
 // length a writer can meet, from the shortest (no extension, a date of one
 // digit) to the longest the reader takes back (a full first line and a date
 // of eleven characters), puts each byte where it belongs, across the end of
