@@ -1,5 +1,7 @@
 #include "cipher/block_scramble.h"
 
+#include <cstring>
+
 #include "cipher/cipher_file.h"
 
 // The scramble with its checks looks each byte's class up in tables on
@@ -105,21 +107,40 @@ constexpr ClassTables MakeClassTables() {
 
 constexpr ClassTables Classes = MakeClassTables();
 
+// The bytes before the first whole register, from the last to the first, so
+// that moving them on overwrites none not yet taken.
+BlockFindings ScrambleBackwards(unsigned char* bytes, std::size_t size, std::size_t shift) {
+  unsigned char uncarryable = 0;
+  unsigned char endMark = 0;
+  for (std::size_t i = size; i-- > 0;) {
+    const unsigned char b = bytes[i];
+    uncarryable |= IsUncarryable(b);
+    endMark |= b == TextEndMark;
+    bytes[i + shift] = IsLineBreak(b) ? b : Scramble(b);
+  }
+  return BlockFindings{uncarryable != 0, endMark != 0};
+}
+
 BlockFindings FindingsOf(unsigned char seen, const BlockFindings& rest) {
   return BlockFindings{(seen & (UncarryableLowBit | UncarryableHighBit)) != 0 || rest.uncarryable,
                        (seen & EndMarkBit) != 0 || rest.endMark};
 }
 
+// Both take the registers from the end of the bytes backwards: each is
+// loaded whole before it is stored a shift further on, where it can only
+// overwrite bytes already taken.
 __attribute__((target("avx512f,avx512bw"))) BlockFindings ScrambleAvx512(unsigned char* bytes,
-                                                                         std::size_t size) {
+                                                                         std::size_t size,
+                                                                         std::size_t shift) {
   const __m512i low = _mm512_load_si512(Classes.low);
   const __m512i high = _mm512_load_si512(Classes.high);
   const __m512i halfByte = _mm512_set1_epi8(0x0F);
   const __m512i lineBreak = _mm512_set1_epi8(static_cast<char>(LineBreakBit));
   const __m512i offset = _mm512_set1_epi8(static_cast<char>(ScrambleOffset));
   __m512i seen = _mm512_setzero_si512();
-  std::size_t at = 0;
-  for (; at + 64 <= size; at += 64) {
+  std::size_t at = size;
+  while (at >= 64) {
+    at -= 64;
     const __m512i b = _mm512_loadu_si512(bytes + at);
     const __m512i byLow = _mm512_shuffle_epi8(low, _mm512_and_si512(b, halfByte));
     const __m512i byHigh =
@@ -127,24 +148,26 @@ __attribute__((target("avx512f,avx512bw"))) BlockFindings ScrambleAvx512(unsigne
     const __m512i kind = _mm512_and_si512(byLow, byHigh);
     seen = _mm512_or_si512(seen, kind);
     const __mmask64 scrambled = _mm512_testn_epi8_mask(kind, lineBreak);
-    _mm512_storeu_si512(bytes + at, _mm512_mask_add_epi8(b, scrambled, b, offset));
+    _mm512_storeu_si512(bytes + at + shift, _mm512_mask_add_epi8(b, scrambled, b, offset));
   }
   alignas(64) unsigned char lanes[64];
   _mm512_store_si512(lanes, seen);
   unsigned char any = 0;
   for (unsigned char lane : lanes) any |= lane;
-  return FindingsOf(any, ScrambleEachByte(bytes + at, size - at));
+  return FindingsOf(any, ScrambleBackwards(bytes, at, shift));
 }
 
-__attribute__((target("avx2"))) BlockFindings ScrambleAvx2(unsigned char* bytes, std::size_t size) {
+__attribute__((target("avx2"))) BlockFindings ScrambleAvx2(unsigned char* bytes, std::size_t size,
+                                                           std::size_t shift) {
   const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(Classes.low));
   const __m256i high = _mm256_load_si256(reinterpret_cast<const __m256i*>(Classes.high));
   const __m256i halfByte = _mm256_set1_epi8(0x0F);
   const __m256i lineBreak = _mm256_set1_epi8(static_cast<char>(LineBreakBit));
   const __m256i offset = _mm256_set1_epi8(static_cast<char>(ScrambleOffset));
   __m256i seen = _mm256_setzero_si256();
-  std::size_t at = 0;
-  for (; at + 32 <= size; at += 32) {
+  std::size_t at = size;
+  while (at >= 32) {
+    at -= 32;
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
     const __m256i byLow = _mm256_shuffle_epi8(low, _mm256_and_si256(b, halfByte));
     const __m256i byHigh =
@@ -152,14 +175,14 @@ __attribute__((target("avx2"))) BlockFindings ScrambleAvx2(unsigned char* bytes,
     const __m256i kind = _mm256_and_si256(byLow, byHigh);
     seen = _mm256_or_si256(seen, kind);
     const __m256i isBreak = _mm256_cmpeq_epi8(_mm256_and_si256(kind, lineBreak), lineBreak);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + at + shift),
                         _mm256_blendv_epi8(_mm256_add_epi8(b, offset), b, isBreak));
   }
   alignas(32) unsigned char lanes[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), seen);
   unsigned char any = 0;
   for (unsigned char lane : lanes) any |= lane;
-  return FindingsOf(any, ScrambleEachByte(bytes + at, size - at));
+  return FindingsOf(any, ScrambleBackwards(bytes, at, shift));
 }
 
 }  // namespace
@@ -184,13 +207,14 @@ bool ProcessorRuns(ScrambleWay way) {
   return false;
 }
 
-BlockFindings ScrambleBlockBy(ScrambleWay way, unsigned char* bytes, std::size_t size) {
+BlockFindings ScrambleBlockBy(ScrambleWay way, unsigned char* bytes, std::size_t size,
+                              std::size_t shift) {
   switch (way) {
 #ifdef BYTE_TABLES
     case ScrambleWay::Avx512:
-      return ScrambleAvx512(bytes, size);
+      return ScrambleAvx512(bytes, size, shift);
     case ScrambleWay::Avx2:
-      return ScrambleAvx2(bytes, size);
+      return ScrambleAvx2(bytes, size, shift);
 #else
     case ScrambleWay::Avx512:
     case ScrambleWay::Avx2:
@@ -198,15 +222,22 @@ BlockFindings ScrambleBlockBy(ScrambleWay way, unsigned char* bytes, std::size_t
     case ScrambleWay::EachByte:
       break;
   }
-  return ScrambleEachByte(bytes, size);
+  // The plain loop runs forwards, where the compiler makes vectors of it,
+  // once the bytes are in place.
+  if (shift != 0) std::memmove(bytes + shift, bytes, size);
+  return ScrambleEachByte(bytes + shift, size);
 }
 
-BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
+BlockFindings ScrambleMovingOn(unsigned char* bytes, std::size_t size, std::size_t shift) {
   // Looking at the processor costs a load and a test, next to the
   // microseconds of a block.
   for (ScrambleWay way : {ScrambleWay::Avx512, ScrambleWay::Avx2})
-    if (ProcessorRuns(way)) return ScrambleBlockBy(way, bytes, size);
-  return ScrambleEachByte(bytes, size);
+    if (ProcessorRuns(way)) return ScrambleBlockBy(way, bytes, size, shift);
+  return ScrambleBlockBy(ScrambleWay::EachByte, bytes, size, shift);
+}
+
+BlockFindings ScrambleBlock(unsigned char* bytes, std::size_t size) {
+  return ScrambleMovingOn(bytes, size, 0);
 }
 
 BYTE_LOOP void UnscrambleBody(unsigned char* bytes, std::size_t size) {

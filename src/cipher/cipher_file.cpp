@@ -108,9 +108,9 @@ class HeaderReader {
 // The source is read in whole blocks from its own block boundaries, where
 // the system copies a read out of its cache fastest (reads that start just
 // short of a page boundary measured half as slow again while the other
-// thread writes). A block read that way is then moved on by the header's
-// length in place, and the source bytes it pushes past the block's end are
-// carried to the start of the next one.
+// thread writes). The scramble moves a block read that way on by the
+// header's length in place, in the same pass, and the source bytes it would
+// push past the block's end are carried to the start of the next one.
 class SourceBlocks {
  public:
   SourceBlocks(InputFile& source, std::size_t headerSize) : source_(source) {
@@ -139,15 +139,15 @@ class SourceBlocks {
     // of this read as fits; the rest is carried to the next block.
     const std::size_t kept = std::min(got, capacity_);
     nextCarry_.assign(block + kept, got - kept);
-    if (!carry_.empty()) {
-      std::memmove(block + carry_.size(), block, kept);
-      std::memcpy(block, carry_.data(), carry_.size());
-    }
+    BlockFindings found = ScrambleMovingOn(Bytes(block), kept, carry_.size());
+    std::memcpy(block, carry_.data(), carry_.size());
+    const BlockFindings carried = ScrambleBlock(Bytes(block), carry_.size());
+    found.uncarryable = found.uncarryable || carried.uncarryable;
+    found.endMark = found.endMark || carried.endMark;
     std::size_t size = carry_.size() + kept;
     carry_.swap(nextCarry_);
     capacity_ = BlockSize - carry_.size();
 
-    const BlockFindings found = ScrambleBlock(Bytes(block), size);
     // A byte the body cannot carry refuses the source wherever it stands:
     // before an end mark it cannot travel, and after one the end mark was
     // not the last byte.

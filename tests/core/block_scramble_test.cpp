@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,36 @@ TEST(BlockScramble, EveryWayMatchesTheLoopOverEachByte) {
         }
       }
     }
+}
+
+// Moving the bytes on in the same pass puts exactly what the scramble in
+// place gives a shift further on, for shifts within a register and past it,
+// sizes with and without a tail, and a special byte near either end, where
+// a way that stored before it loaded would lose it.
+TEST(BlockScramble, MovingOnPutsTheScrambledBytesAShiftFurther) {
+  for (ScrambleWay way : WaysHere()) {
+    for (std::size_t shift : {0, 1, 13, 26, 63, 64, 65, 1039}) {
+      for (std::size_t size : {0, 1, 31, 32, 33, 63, 64, 65, 200, 1000}) {
+        std::vector<unsigned char> text(size);
+        for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<unsigned char>(32 + i % 90);
+        if (size > 2) {
+          text[1] = 0x1A;
+          text[size - 2] = 0xFF;
+        }
+        std::vector<unsigned char> expected = text;
+        const BlockFindings wanted = ScrambleBlockBy(ScrambleWay::EachByte, expected.data(), size);
+
+        std::vector<unsigned char> buffer(size + shift, '?');
+        std::copy(text.begin(), text.end(), buffer.begin());
+        const BlockFindings found = ScrambleBlockBy(way, buffer.data(), size, shift);
+        const std::string where = "way " + std::to_string(static_cast<int>(way)) + ", shift " +
+                                  std::to_string(shift) + ", size " + std::to_string(size);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin() + shift)) << where;
+        ASSERT_EQ(found.uncarryable, wanted.uncarryable) << where;
+        ASSERT_EQ(found.endMark, wanted.endMark) << where;
+      }
+    }
+  }
 }
 
 // What the loop over each byte finds: the three bytes whose scrambled
