@@ -26,8 +26,8 @@ std::vector<InputOverwrite> FindOverwrittenInputs(FileServices& files,
     if (!output) continue;
     for (const InputIdentities& input : inputs) {
       if (input.entry != output && input.target != output) continue;
-      overwrites.push_back(
-          InputOverwrite{file.name, FileNamePart(file.output), FileNamePart(input.file->input)});
+      overwrites.push_back(InputOverwrite{file.name, FileNamePart(file.output),
+                                          FileNamePart(input.file->input)});
       break;
     }
   }

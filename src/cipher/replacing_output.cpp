@@ -121,7 +121,8 @@ void ReplacingOutput::Discard() {
   // A name that no longer leads to this file belongs to someone else now and
   // is left alone. It is looked at while the file is still open, when no
   // other file can have this one's identity.
-  const bool ours = !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
+  const bool ours =
+      !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
   // The file is closed before its name is removed: Windows refuses to remove
   // an open file. Nothing better can be done when even the removal fails;
   // the final name is untouched either way.
