@@ -104,44 +104,66 @@ class HeaderReader {
 // mark, which must be its last byte. Blocks are filled whole until the
 // source ends; the first is short by the header's length, so that every
 // later write of the cipher file begins on a block boundary of the file.
+//
+// The source is read in whole blocks from its own block boundaries, where
+// the system copies a read out of its cache fastest (reads that start just
+// short of a page boundary measured half as slow again while the other
+// thread writes). The scramble moves a block read that way on by the
+// header's length in place, in the same pass, and the source bytes it would
+// push past the block's end are carried to the start of the next one.
 class SourceBlocks {
  public:
-  SourceBlocks(InputFile& source, std::size_t headerSize)
-      : source_(source), capacity_(BlockSize - headerSize % BlockSize) {}
+  SourceBlocks(InputFile& source, std::size_t headerSize) : source_(source) {
+    const std::size_t shift = headerSize % BlockSize;
+    capacity_ = BlockSize - shift;
+    carry_.reserve(shift);
+    nextCarry_.reserve(shift);
+  }
 
   // A FillBlock: the bytes to write, 0 at the end, nullopt once Refusal()
   // tells why the source gets no cipher file.
   std::optional<std::size_t> Fill(char* block) {
-    std::size_t filled = 0;
-    while (filled < capacity_ && !ended_) {
-      const std::optional<std::size_t> got = source_.Read(block + filled, capacity_ - filled);
-      if (!got) return Refuse(CipherWriteResult::SourceUnreadable);
-      if (*got == 0) {
+    std::size_t got = 0;
+    while (got < BlockSize && !ended_) {
+      const std::optional<std::size_t> read = source_.Read(block + got, BlockSize - got);
+      if (!read) return Refuse(CipherWriteResult::SourceUnreadable);
+      if (*read == 0) {
         ended_ = true;
         break;
       }
       // The end mark was not the last byte.
       if (endMarkRead_) return Refuse(CipherWriteResult::CannotCarry);
-      char* bytes = block + filled;
-      const BlockFindings found = ScrambleBlock(Bytes(bytes), *got);
-      // A byte the body cannot carry refuses the source wherever it stands:
-      // before an end mark it cannot travel, and after one the end mark was
-      // not the last byte.
-      if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
-      std::size_t size = *got;
-      if (found.endMark) {
-        // Only the end mark scrambles to this value, so the first one found
-        // is where the end mark stood. The source is still read to its end,
-        // to be sure nothing follows.
-        const void* mark = std::memchr(bytes, Scramble(TextEndMark), *got);
-        size = static_cast<std::size_t>(static_cast<const char*>(mark) - bytes);
-        if (size + 1 < *got) return Refuse(CipherWriteResult::CannotCarry);
-        endMarkRead_ = true;
-      }
-      filled += size;
+      got += *read;
     }
-    capacity_ = BlockSize;
-    return filled;
+    // The block to write is what the last block carried over, then as much
+    // of this read as fits; the rest is carried to the next block.
+    const std::size_t kept = std::min(got, capacity_);
+    nextCarry_.assign(block + kept, got - kept);
+    BlockFindings found = ScrambleMovingOn(Bytes(block), kept, carry_.size());
+    std::memcpy(block, carry_.data(), carry_.size());
+    const BlockFindings carried = ScrambleBlock(Bytes(block), carry_.size());
+    found.uncarryable = found.uncarryable || carried.uncarryable;
+    found.endMark = found.endMark || carried.endMark;
+    std::size_t size = carry_.size() + kept;
+    carry_.swap(nextCarry_);
+    capacity_ = BlockSize - carry_.size();
+
+    // A byte the body cannot carry refuses the source wherever it stands:
+    // before an end mark it cannot travel, and after one the end mark was
+    // not the last byte.
+    if (found.uncarryable) return Refuse(CipherWriteResult::CannotCarry);
+    if (found.endMark) {
+      // Only the end mark scrambles to this value, so the first one found
+      // is where the end mark stood. Nothing may follow it, in this block or
+      // carried to the next; the source is still read to its end, to be
+      // sure nothing follows there either.
+      const void* mark = std::memchr(block, Scramble(TextEndMark), size);
+      const auto at = static_cast<std::size_t>(static_cast<const char*>(mark) - block);
+      if (at + 1 < size || !carry_.empty()) return Refuse(CipherWriteResult::CannotCarry);
+      endMarkRead_ = true;
+      size = at;
+    }
+    return size;
   }
 
   CipherWriteResult Refusal() const { return refusal_; }
@@ -153,7 +175,12 @@ class SourceBlocks {
   }
 
   InputFile& source_;
+  // How much of the next source block goes into the next block to write.
   std::size_t capacity_;
+  // Source bytes read but not yet in a block to write: at most the header's
+  // length.
+  std::string carry_;
+  std::string nextCarry_;
   bool ended_ = false;
   bool endMarkRead_ = false;
   CipherWriteResult refusal_ = CipherWriteResult::Written;

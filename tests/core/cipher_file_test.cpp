@@ -18,7 +18,8 @@ using namespace std::string_literals;
 namespace {
 
 // File services whose reads deliver at most `chunk` bytes at a time, so that
-// every position in a small file falls at the end of some read.
+// every position in a small file falls at the end of some read. They note
+// where in its file each read started.
 class ChunkedFileServices : public FaultyFileServices {
  public:
   explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
@@ -26,22 +27,30 @@ class ChunkedFileServices : public FaultyFileServices {
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
     std::unique_ptr<InputFile> real = FaultyFileServices::OpenRead(path);
     if (real == nullptr) return nullptr;
-    return std::make_unique<ChunkedInput>(std::move(real), chunk_);
+    return std::make_unique<ChunkedInput>(std::move(real), chunk_, readStarts);
   }
+
+  std::vector<std::uint64_t> readStarts;
 
  private:
   class ChunkedInput : public InputFile {
    public:
-    ChunkedInput(std::unique_ptr<InputFile> real, std::size_t chunk)
-        : real_(std::move(real)), chunk_(chunk) {}
+    ChunkedInput(std::unique_ptr<InputFile> real, std::size_t chunk,
+                 std::vector<std::uint64_t>& starts)
+        : real_(std::move(real)), chunk_(chunk), starts_(starts) {}
     std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
-      return real_->Read(buffer, std::min(capacity, chunk_));
+      starts_.push_back(position_);
+      const std::optional<std::size_t> got = real_->Read(buffer, std::min(capacity, chunk_));
+      position_ += got.value_or(0);
+      return got;
     }
     std::optional<FileStamp> Stamp() override { return real_->Stamp(); }
 
    private:
     std::unique_ptr<InputFile> real_;
     std::size_t chunk_;
+    std::vector<std::uint64_t>& starts_;
+    std::uint64_t position_ = 0;
   };
 
   std::size_t chunk_;
@@ -381,9 +390,49 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   }
 }
 
+// The source is read from its block boundaries and its bytes are moved on by
+// the header's length into the cipher file's blocks: every header
+// length a writer can meet, from the shortest (no extension, a date of one
+// digit) to the longest the reader takes back (a full first line and a date
+// of eleven characters), puts each byte where it belongs, across the end of
+// the first block, whichever way the blocks are copied.
+TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
+  const std::string text = CarryableBytes(BlockSize + 777);
+  WriteBytes(source, text);
+  const std::string body = ScrambledBody(text);
+  struct Header {
+    std::string extension;
+    std::int32_t date;
+  };
+  std::vector<Header> headers;
+  const std::size_t longest = MaxHeaderLineLength - 8;
+  for (std::size_t length = 0; length <= longest; ++length)
+    headers.push_back({length == 0 ? "" : "." + std::string(length - 1, 'e'), 0});
+  for (std::int32_t date :
+       {12, 123, 1234, 12345, 123456, 1234567, 12345678, 123456789, 1234567890, -2147483647})
+    headers.push_back({"." + std::string(longest - 1, 'e'), date});
+
+  for (CopyThreads threads : BothCopies) {
+    SCOPED_TRACE(CopyName(threads));
+    for (const Header& header : headers) {
+      const std::string expected = Scrambled("pass123 " + header.extension) + "\r\n" +
+                                   std::to_string(header.date) + "\r\n" + body;
+      SCOPED_TRACE("header of " + std::to_string(expected.size() - body.size()) + " bytes");
+      ASSERT_EQ(
+          WriteCipherFile(files, cipher, "pass123", header.extension, header.date, source, threads),
+          CipherWriteResult::Written);
+      ASSERT_TRUE(ReadBytes(cipher) == expected);
+      // A new file each time: replacing one waits for the disk.
+      std::filesystem::remove(FsPath(cipher));
+    }
+  }
+}
+
 // Every write but an output's last ends on a block boundary of the file, the
 // cipher file's header aside, so that the system caches the file in whole
-// blocks; reads that come back short change nothing about it.
+// blocks; reads that come back short change nothing about it. The source is
+// read from its block boundaries too, where the system copies fastest, as
+// long as its reads come back whole.
 TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
   const std::size_t size = 3 * BlockSize + 12345;
   WriteBytes(source, CarryableBytes(size));
@@ -395,6 +444,10 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
               CipherWriteResult::Written);
     EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{header, BlockSize, 2 * BlockSize,
                                                              3 * BlockSize, header + size}));
+    if (chunk >= BlockSize) {
+      EXPECT_EQ(chunked.readStarts,
+                (std::vector<std::uint64_t>{0, BlockSize, 2 * BlockSize, 3 * BlockSize, size}));
+    }
     chunked.writeEnds.clear();
     ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
     EXPECT_EQ(chunked.writeEnds,
