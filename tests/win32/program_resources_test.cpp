@@ -1,17 +1,22 @@
 // What txtcip.exe tells the system and Explorer about itself, read back from
 // the built file the way the system reads it: its version information and
 // its manifest. And what the manifest does: this test program embeds the
-// same manifest and must get the common controls of version 6.
+// same manifest and must get the common controls of version 6, under which
+// the window's group boxes still draw their captions in their own colours.
 
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <uxtheme.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "app/shared_state.h"
+#include "support/listed_files.h"
+#include "win32/form1.h"
 #include "win32/wide_text.h"
 
 namespace {
@@ -163,6 +168,21 @@ TEST(ProgramManifest, BringsCommonControlsSix) {
         procedure, &owner));
     EXPECT_EQ(owner, comctl) << Utf8FromWide(kind);
     DestroyWindow(control);
+  }
+}
+
+// Under the common controls 6 a themed group box draws its caption in the
+// theme's colour; the window's group boxes go without a theme, so that their
+// captions keep the window's maroon and blue. (The fields and the list keep
+// the theme: they are to look as the system's do.)
+TEST(ProgramManifest, GroupBoxesKeepTheirOwnColours) {
+  SharedState state;
+  ListedFiles files{{".", "..", "a.txt"}, {}};
+  TForm1 form(state, files);
+  for (const char* name : {"GroupBox1", "GroupBox2", "GroupBox3"}) {
+    HWND group = form.Control(name);
+    ASSERT_NE(group, nullptr) << name;
+    EXPECT_EQ(GetWindowTheme(group), nullptr) << name;
   }
 }
 
