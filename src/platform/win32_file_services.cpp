@@ -10,6 +10,7 @@
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 #include "platform/text_encoding.h"
+#include "platform/win32_long_paths.h"
 
 namespace {
 
@@ -48,10 +49,13 @@ bool IsAbsolute(std::string_view path) {
          (path[1] == '\\' || path[1] == '/');
 }
 
-// The path as the wide functions take it, or nullopt when it is refused.
+// The path as the wide functions take it at any length, or nullopt when it
+// is refused.
 std::optional<std::wstring> SystemPath(const std::string& path) {
   if (!IsAbsolute(path)) return std::nullopt;
-  return Utf8ToWide(path);
+  const std::optional<std::wstring> wide = Utf8ToWide(path);
+  if (!wide) return std::nullopt;
+  return LongPathForm(*wide);
 }
 
 // Closes its handle when it goes, so that no return path leaks one.

@@ -1,6 +1,7 @@
 #include "win32/form1.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include <algorithm>
 #include <optional>
@@ -391,7 +392,14 @@ void TForm1::BuildControls() {
                             IdGroupBox3, Box(4, 308, 210, 54));
   LabelMsg32 = MakeLabel(GroupBox3, Box(8, 32, 174, 12), "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る");
   LabelMsg30 = MakeLabel(GroupBox3, Box(8, 16, 188, 12), "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ");
-  for (HWND group : {GroupBox1, GroupBox2, GroupBox3}) ForwardChildNotifications(group);
+  // A group box of the common controls 6 draws its caption in the theme's
+  // colour, whatever WM_CTLCOLORSTATIC says; given a theme class that no
+  // theme has (a space: Wine takes an empty name for none at all), it is
+  // drawn unthemed, in the window's colours, maroon and blue.
+  for (HWND group : {GroupBox1, GroupBox2, GroupBox3}) {
+    ForwardChildNotifications(group);
+    SetWindowTheme(group, L" ", L" ");
+  }
 
   // Every control takes the window's font; three labels take its bold or
   // underlined kind.
