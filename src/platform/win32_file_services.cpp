@@ -473,7 +473,11 @@ bool Win32FileServices::InSystemFolder(const std::string& path) {
   wchar_t system[MAX_PATH + 1]{};
   const UINT length = GetSystemWindowsDirectoryW(system, MAX_PATH + 1);
   if (!wide || length == 0 || length > MAX_PATH) return false;
-  const std::wstring folder = LongForm(system).value_or(system);
+  // Both in the form the system is handed paths in ("\\?\" before them),
+  // so that they compare.
+  const std::optional<std::wstring> systemForm = LongPathForm(std::wstring_view(system, length));
+  if (!systemForm) return false;
+  const std::wstring folder = LongForm(*systemForm).value_or(*systemForm);
   const std::wstring within = LongForm(*wide).value_or(*wide);
   if (within.size() < folder.size()) return false;
   // The folder itself, or a path that goes on below it after a separator.
