@@ -14,6 +14,7 @@ class Win32FileServices : public FileServices {
   bool IsFolder(const std::string& path) override;
   bool Exists(const std::string& path) override;
   std::optional<FileIdentity> NameIdentity(const std::string& path) override;
+  EntryKind KindOf(const std::string& path) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
