@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "cipher/run_engine.h"
+#include "cli/absolute_path.h"
 #include "cli/command_line.h"
 #include "cli/input_walk.h"
 #include "cli/password_source.h"
@@ -191,18 +192,26 @@ int TellStop(Reporter& report, const RunStop& stop) {
   return Stopped;
 }
 
+std::optional<std::string> CurrentFolder(FileServices& files) {
+  std::optional<std::string> current = files.CurrentFolder();
+  if (!current) Console::WriteErr("txtcip-cli: cannot tell the current folder\n");
+  return current;
+}
+
 int WriteRun(FileServices& files, const CommandLine& line) {
   const bool encrypt = line.command == Command::Encrypt;
-  if (!files.IsFolder(line.outputFolder)) {
+  const std::optional<std::string> current = CurrentFolder(files);
+  if (!current) return Stopped;
+  // Outputs are written under the real output folder and shown under the
+  // one the user typed.
+  const std::string outputFolder = AbsolutePath(*current, line.outputFolder);
+  if (!files.IsFolder(outputFolder)) {
     Console::WriteErr("txtcip-cli: " + line.outputFolder + ": no such folder\n");
     return Stopped;
   }
-  // Outputs are named as paths from the real output folder: one from the
-  // current folder when the user gave a relative one.
-  const std::string outputFolder = line.outputFolder;
 
-  const FoundInputs found =
-      FindInputs(files, line.paths, line.recursive, encrypt ? IsSourceName : IsCipherName);
+  const FoundInputs found = FindInputs(files, *current, line.paths, line.recursive,
+                                       encrypt ? IsSourceName : IsCipherName);
 
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
@@ -216,9 +225,12 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration,
                 std::get<std::string>(password));
   for (const FoundInput& input : found.files) {
-    const std::string folder =
-        input.subfolder.empty() ? outputFolder : JoinPath(outputFolder, input.subfolder);
-    run.Add(input.shown, input.path, folder, folder);
+    if (input.subfolder.empty()) {
+      run.Add(input.shown, input.path, outputFolder, line.outputFolder);
+    } else {
+      run.Add(input.shown, input.path, JoinPath(outputFolder, input.subfolder),
+              JoinPath(line.outputFolder, input.subfolder));
+    }
   }
 
   if (!encrypt) {
@@ -294,7 +306,9 @@ std::string DateText(const std::optional<std::int32_t>& packed) {
 }
 
 int CheckRun(FileServices& files, const CommandLine& line) {
-  const FoundInputs found = FindInputs(files, line.paths, false, IsCipherName);
+  const std::optional<std::string> current = CurrentFolder(files);
+  if (!current) return Stopped;
+  const FoundInputs found = FindInputs(files, *current, line.paths, false, IsCipherName);
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
     Console::WriteErr("txtcip-cli: " + problem->message + "\n");

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/absolute_path.h"
 #include "platform/file_names.h"
 
 namespace {
@@ -74,27 +75,29 @@ class Walk {
 
 }  // namespace
 
-FoundInputs FindInputs(FileServices& files, const std::vector<std::string>& paths, bool recursive,
+FoundInputs FindInputs(FileServices& files, const std::string& currentFolder,
+                       const std::vector<std::string>& paths, bool recursive,
                        bool (*takes)(std::string_view name)) {
   FoundInputs found;
   Walk walk(files, takes, found);
-  for (const std::string& path : paths) {
+  for (const std::string& typed : paths) {
+    const std::string path = AbsolutePath(currentFolder, typed);
     // A name given on the command line is the user's own choice: a link
     // there is followed like any file the user names.
     if (files.IsFolder(path)) {
       if (recursive) {
-        walk.Folder(path, path);
+        walk.Folder(path, typed);
       } else {
-        found.troubles.push_back(InputTrouble{path, InputProblem::Folder});
+        found.troubles.push_back(InputTrouble{typed, InputProblem::Folder});
       }
       continue;
     }
     const std::optional<FileStamp> stamp = files.Stamp(path);
     if (!stamp) {
-      found.troubles.push_back(InputTrouble{path, InputProblem::Missing});
+      found.troubles.push_back(InputTrouble{typed, InputProblem::Missing});
       continue;
     }
-    found.files.push_back(FoundInput{path, path, ""});
+    found.files.push_back(FoundInput{typed, path, ""});
   }
   return found;
 }

@@ -36,6 +36,8 @@ struct FoundInputs {
   std::vector<InputTrouble> troubles;
 };
 
-// `takes` says which names a walk takes.
-FoundInputs FindInputs(FileServices& files, const std::vector<std::string>& paths, bool recursive,
+// `takes` says which names a walk takes; relative paths are taken from
+// `currentFolder`.
+FoundInputs FindInputs(FileServices& files, const std::string& currentFolder,
+                       const std::vector<std::string>& paths, bool recursive,
                        bool (*takes)(std::string_view name));

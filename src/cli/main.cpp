@@ -25,7 +25,8 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     args.push_back(*arg);
   }
-  return RunTxtcipCli(ExpandWildcards(files, args), files);
+  const std::optional<std::string> current = files.CurrentFolder();
+  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files);
 }
 #else
 int main(int argc, char* argv[]) {

@@ -1,5 +1,6 @@
 #include "cli/wildcards.h"
 
+#include "cli/absolute_path.h"
 #include "platform/file_names.h"
 
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {
@@ -26,7 +27,7 @@ bool MatchesWildcard(const std::string& pattern, const std::string& name) {
   return pi == p.size();
 }
 
-std::vector<std::string> ExpandWildcards(FileServices& files,
+std::vector<std::string> ExpandWildcards(FileServices& files, const std::string& currentFolder,
                                          const std::vector<std::string>& args) {
   std::vector<std::string> expanded;
   for (const std::string& arg : args) {
@@ -37,7 +38,7 @@ std::vector<std::string> ExpandWildcards(FileServices& files,
     }
     const std::string folder = FolderPart(arg);
     const std::optional<std::vector<std::string>> names =
-        files.ListFolder(folder.empty() ? std::string(".") : folder);
+        files.ListFolder(AbsolutePath(currentFolder, folder));
     bool any = false;
     if (names) {
       for (const std::string& name : *names) {

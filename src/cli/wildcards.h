@@ -10,7 +10,8 @@
 
 #include "platform/file_services.h"
 
-std::vector<std::string> ExpandWildcards(FileServices& files, const std::vector<std::string>& args);
+std::vector<std::string> ExpandWildcards(FileServices& files, const std::string& currentFolder,
+                                         const std::vector<std::string>& args);
 
 // Whether `name` matches `pattern`, where "*" stands for any run of
 // characters and "?" for one byte; letters compare by NameKey.

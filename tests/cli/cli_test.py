@@ -33,9 +33,9 @@ PASSWORD = "abcdefg"
 SCRAMBLE = 11
 SOURCE_EXTENSIONS = (".txt", ".html", ".htm", ".java", ".pas", ".rtf", ".c", ".cpp")
 
-# Filled in by main().
+# Filled in by main(); the table below needs to know the host first.
 PROGRAM = []
-WINDOWS = False
+WINDOWS = "--wine" in sys.argv
 OTHER = []
 
 
@@ -223,8 +223,8 @@ CASES = [
     Case("clash_by_letter_case_stops_the_run",
          {"A.txt": MEMO, "sub/a.c": NOTE, "b.txt": MEMO},
          ["encrypt", "-o", "out", "A.txt", "b.txt", "sub/a.c"], 2, {},
-         stderr=[sep("txtcip-cli: A.txt, sub/a.c: would all be written as out/A.CIP "
-                     "(letter case ignored)"), "txtcip-cli: nothing written"]),
+         stderr=["txtcip-cli: A.txt, sub/a.c: would all be written as %s "
+                 "(letter case ignored)" % sep("out/A.CIP"), "txtcip-cli: nothing written"]),
     # A cipher file whose stored extension is ".CIP" restores under its own
     # name: restored into its own folder, it would replace itself.
     Case("output_landing_on_an_input_stops_the_run",
