@@ -75,12 +75,13 @@ class Reporter {
   ProgressLine progress_;
 };
 
-std::string ProblemText(InputProblem problem) {
+// `walks` tells whether the command could walk a folder, had it been asked.
+std::string ProblemText(InputProblem problem, bool walks) {
   switch (problem) {
     case InputProblem::Missing:
       return "no such file or folder";
     case InputProblem::Folder:
-      return "is a folder; use -r to walk it";
+      return walks ? "is a folder; use -r to walk it" : "is a folder";
     case InputProblem::Link:
       return "is a symbolic link; not followed";
     case InputProblem::NotAFile:
@@ -128,9 +129,9 @@ const char* StatusOf(FileOutcome outcome) {
   }
 }
 
-void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles) {
+void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, bool walks) {
   for (const InputTrouble& trouble : troubles) {
-    const std::string text = ProblemText(trouble.problem);
+    const std::string text = ProblemText(trouble.problem, walks);
     report.Tell(trouble.shown, text);
     report.FileLine(trouble.shown, std::nullopt, "refused", text, 0);
   }
@@ -220,7 +221,7 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   }
 
   Reporter report(line.json, line.quiet, found.files.size());
-  TellTroubles(report, found.troubles);
+  TellTroubles(report, found.troubles, true);
 
   RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration,
                 std::get<std::string>(password));
@@ -315,7 +316,7 @@ int CheckRun(FileServices& files, const CommandLine& line) {
     return Stopped;
   }
   Reporter report(line.json, true, found.files.size());
-  TellTroubles(report, found.troubles);
+  TellTroubles(report, found.troubles, false);
 
   std::size_t matching = 0;
   for (const FoundInput& input : found.files) {

@@ -121,7 +121,8 @@ class Case:
     come of it."""
 
     def __init__(self, name, files, args, status, out, stderr=None, env=WITH_PASSWORD,
-                 json_lines=None, modes=None, posix=False, check=None, **run_options):
+                 json_lines=None, modes=None, posix=False, windows=False, check=None,
+                 **run_options):
         self.name = name
         self.files = files          # relative path -> bytes, or a callable(folder)
         self.args = args
@@ -131,7 +132,8 @@ class Case:
         self.env = env
         self.json_lines = json_lines  # the parsed JSON lines, each a dict of keys that must match
         self.modes = modes or {}    # out/ path -> permission bits
-        self.posix = posix          # needs what Wine cannot give (links, descriptors, sessions)
+        self.posix = posix          # needs what Wine cannot give (links, sessions, terminals)
+        self.windows = windows      # a behaviour of the Windows program alone
         self.check = check          # a callable(test, folder, result) for anything more
         self.run_options = run_options
 
@@ -307,6 +309,13 @@ CASES = [
          {"memo.txt": MEMO}, ["encrypt", "-o", "nowhere", "memo.txt"], 2, None,
          stderr=["txtcip-cli: nowhere: no such folder"],
          check=lambda t, folder, r: t.assertFalse(os.path.exists(os.path.join(folder, "nowhere")))),
+    # The Windows shell hands "*.cip" over as typed; the program expands it,
+    # in any letter case, and leaves a pattern that matches nothing as it is.
+    Case("wildcards_expanded_by_the_program",
+         {"a.CIP": MEMO_CIP, "b.cip": NOTE_CIP, "c.txt": MEMO},
+         ["restore", "-o", "out", "*.cip", "*.none"], 1,
+         {"a.txt": MEMO, "b.c": NOTE},
+         stderr=["txtcip-cli: *.none: no such file or folder", summary(2, 3)], windows=True),
     Case("check_tells_name_time_and_password",
          {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz")},
          ["check", "a.CIP", "b.CIP"], 1, None, stderr=[],
@@ -376,7 +385,9 @@ class CommandLineTest(unittest.TestCase):
 def add_case(case):
     def test(self):
         if case.posix and WINDOWS:
-            self.skipTest("needs links, descriptors or sessions that Wine does not give")
+            self.skipTest("needs links, sessions or modes that Wine does not give")
+        if case.windows and not WINDOWS:
+            self.skipTest("the Windows program's own behaviour")
         self.run_case(case)
     setattr(CommandLineTest, "test_" + case.name, test)
 
