@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +26,17 @@ void WriteAll(int fd, std::string_view text) {
 
 void DropLineBreak(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
+}
+
+// The terminal while its echo is off, so that a Ctrl-C or a kill at the
+// password prompt does not leave the user's terminal without echo.
+int hiddenTerminal = -1;
+struct termios echoing {};
+
+extern "C" void RestoreEchoAndEnd(int signal) {
+  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSAFLUSH, &echoing);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
 }
 
 }  // namespace
@@ -51,12 +63,22 @@ std::optional<std::string> ReadHidden(std::string_view prompt) {
   struct termios hidden = before;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   hidden.c_lflag |= ECHONL;
+  echoing = before;
+  hiddenTerminal = tty;
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct sigaction restore {
+  }, earlier[4];
+  restore.sa_handler = RestoreEchoAndEnd;
+  sigemptyset(&restore.sa_mask);
+  for (int i = 0; i < 4; ++i) (void)::sigaction(signals[i], &restore, &earlier[i]);
   // Echo goes off before the prompt shows, so that nothing typed after it
   // can be echoed.
   (void)::tcsetattr(tty, TCSAFLUSH, &hidden);
   WriteAll(tty, prompt);
   std::optional<std::string> line = ReadLine(tty);
   (void)::tcsetattr(tty, TCSAFLUSH, &before);
+  for (int i = 0; i < 4; ++i) (void)::sigaction(signals[i], &earlier[i], nullptr);
+  hiddenTerminal = -1;
   ::close(tty);
   if (!line) return std::nullopt;
   return LocaleToHost(*line);

@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -430,9 +431,12 @@ class TerminalTest(unittest.TestCase):
                 break
             seen += chunk
             if pending and seen.endswith(b": "):
-                os.write(controller, pending.pop(0).encode() + b"\n")
+                answer = pending.pop(0)
+                # A Ctrl-C goes as it is typed, with no line break after it.
+                os.write(controller, answer.encode() + (b"" if answer == "\x03" else b"\n"))
         process.wait(60)
         process.stdout.close()
+        self.echo_after = bool(termios.tcgetattr(controller)[3] & termios.ECHO)
         os.close(controller)
         return process.returncode, seen
 
@@ -452,6 +456,16 @@ class TerminalTest(unittest.TestCase):
             self.assertNotIn(PASSWORD.encode(), seen)
             self.assertIn(b"Password again: ", seen)
             self.assertIn(b"\r1/1 files, ", seen)
+
+    def test_interrupted_prompt_gives_the_terminal_its_echo_back(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            status, seen = self.run_on_terminal(
+                folder, ["encrypt", "-o", "out", "memo.txt"], ["\x03"])
+            self.assertEqual(status, -2, seen)
+            self.assertTrue(self.echo_after)
+            self.assertEqual(os.listdir(os.path.join(folder, "out")), [])
 
     def test_two_different_passwords_write_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
