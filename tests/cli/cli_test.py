@@ -123,7 +123,7 @@ class Case:
 
     def __init__(self, name, files, args, status, out, stderr=None, env=WITH_PASSWORD,
                  json_lines=None, modes=None, posix=False, windows=False, check=None,
-                 **run_options):
+                 times=True, **run_options):
         self.name = name
         self.files = files          # relative path -> bytes, or a callable(folder)
         self.args = args
@@ -136,6 +136,7 @@ class Case:
         self.posix = posix          # needs what Wine cannot give (links, sessions, terminals)
         self.windows = windows      # a behaviour of the Windows program alone
         self.check = check          # a callable(test, folder, result) for anything more
+        self.times = times          # whether every output carries SOURCE_TIME
         self.run_options = run_options
 
 
@@ -253,6 +254,16 @@ CASES = [
              {"summary": True, "files": 4, "written": 1}],
          check=lambda t, folder, r: t.assertEqual(
              sorted(os.listdir(folder)), [".CIP", "ctl.CIP", "evil.CIP", "memo.CIP", "out"])),
+    # The window stops its time pass at such a line; here the other files
+    # still get their times, and the file's bytes are back all the same.
+    Case("stored_time_that_is_no_number_is_told",
+         {"a.CIP": MEMO_CIP.replace(str(dos_date(SOURCE_TIME)).encode(), b"12x"),
+          "b.CIP": NOTE_CIP},
+         ["restore", "-o", "out", "a.CIP", "b.CIP"], 0, {"a.txt": MEMO, "b.c": NOTE},
+         stderr=["txtcip-cli: a.CIP: stored time is not a number; %s keeps the time of its "
+                 "writing" % sep("out/a.txt"), summary(2, 2)], times=False,
+         check=lambda t, folder, r: t.assertEqual(
+             os.stat(os.path.join(folder, "out/b.c")).st_mtime, SOURCE_TIME)),
     Case("password_from_a_file",
          {"memo.txt": MEMO, "_pass": password_file},
          ["encrypt", "-q", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 0,
@@ -359,7 +370,7 @@ class CommandLineTest(unittest.TestCase):
             if case.out is not None:
                 out = os.path.join(folder, "out")
                 self.assertEqual(tree(out), case.out)
-                for path in case.out:
+                for path in case.out if case.times else ():
                     # Every output carries its source's time, or its stored one.
                     self.assertEqual(os.stat(os.path.join(out, path)).st_mtime, SOURCE_TIME, path)
                 for path, mode in case.modes.items():
