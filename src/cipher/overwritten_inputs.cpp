@@ -26,8 +26,9 @@ std::vector<InputOverwrite> FindOverwrittenInputs(FileServices& files,
     if (!output) continue;
     for (const InputIdentities& input : inputs) {
       if (input.entry != output && input.target != output) continue;
-      overwrites.push_back(InputOverwrite{file.name, FileNamePart(file.output),
-                                          FileNamePart(input.file->input)});
+      overwrites.push_back(InputOverwrite{
+          file.name, file.outputName.empty() ? FileNamePart(file.output) : file.outputName,
+          input.file->name});
       break;
     }
   }

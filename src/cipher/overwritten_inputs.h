@@ -13,9 +13,10 @@
 #include "platform/file_services.h"
 
 struct PlannedFile {
-  std::string name;    // the marked file's name, as listed
-  std::string input;   // the path the run reads
-  std::string output;  // the path the run writes
+  std::string name;        // the file's name, as the user knows it
+  std::string input;       // the path the run reads
+  std::string output;      // the path the run writes
+  std::string outputName;  // the output as the user knows it; empty for its file name part
 };
 
 // Every planned output that already exists and is one of the inputs: the

@@ -6,21 +6,23 @@
 // two output names of one run can lead to one file. It remembers nothing
 // of earlier runs, whose files a run replaces as it always has.
 
-#include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <set>
+#include <utility>
 
 #include "platform/file_services.h"
 
 class WrittenFiles {
  public:
   bool Holds(const FileIdentity& identity) const {
-    return std::find(identities_.begin(), identities_.end(), identity) != identities_.end();
+    return identities_.count(Key(identity)) != 0;
   }
-  void Add(const FileIdentity& identity) {
-    if (!Holds(identity)) identities_.push_back(identity);
-  }
+  void Add(const FileIdentity& identity) { identities_.insert(Key(identity)); }
 
  private:
-  // A run writes at most a few dozen files: a list is all it needs.
-  std::vector<FileIdentity> identities_;
+  using IdentityKey = std::pair<std::uint64_t, std::uint64_t>;
+  static IdentityKey Key(const FileIdentity& identity) { return {identity.volume, identity.index}; }
+
+  // A run of the command line may write any number of files.
+  std::set<IdentityKey> identities_;
 };

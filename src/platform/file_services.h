@@ -81,6 +81,16 @@ class OutputFile {
   [[nodiscard]] virtual bool TakePermissions(const std::string& finalPath) = 0;
 };
 
+// What an entry is, looked at as a name: a symbolic link (on Windows any
+// reparse point, a junction among them) is a link, never what it leads to.
+enum class EntryKind {
+  None,  // no entry of that name, or it cannot be looked at
+  File,
+  Folder,
+  Link,
+  Other,  // a pipe, a device, a socket
+};
+
 struct CreatedFile {
   std::unique_ptr<OutputFile> file;  // null when the creation failed
   FileError error = FileError::None;
@@ -104,6 +114,9 @@ class FileServices {
   // folder that ignores letter case), in which case it is the entry's own
   // name. nullopt when there is no such entry or its name cannot be told.
   virtual std::optional<std::string> HeldName(const std::string& path) = 0;
+  // What the entry of that name is, links not followed: a walk through
+  // folders asks this, so that it never leaves the tree it was given.
+  virtual EntryKind KindOf(const std::string& path) = 0;
   // The stamp of the file a name leads to, links followed; nullopt when
   // there is none.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;

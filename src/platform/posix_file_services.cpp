@@ -280,6 +280,15 @@ std::optional<FileIdentity> PosixFileServices::NameIdentity(const std::string& p
   return IdentityOf(info);
 }
 
+EntryKind PosixFileServices::KindOf(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return EntryKind::None;
+  if (S_ISLNK(info.st_mode)) return EntryKind::Link;
+  if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
+  if (S_ISREG(info.st_mode)) return EntryKind::File;
+  return EntryKind::Other;
+}
+
 std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;

@@ -298,6 +298,19 @@ bool Win32FileServices::Exists(const std::string& path) {
   return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+EntryKind Win32FileServices::KindOf(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return EntryKind::None;
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
+  // A junction or a symbolic link may lead anywhere, a folder above the
+  // walk's own included.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+  return EntryKind::File;
+}
+
 std::optional<FileIdentity> Win32FileServices::NameIdentity(const std::string& path) {
   Handle entry(OpenForQuestions(path, FILE_FLAG_OPEN_REPARSE_POINT));
   if (!entry.Valid()) return std::nullopt;

@@ -17,6 +17,7 @@ class Win32FileServices : public FileServices {
   bool Exists(const std::string& path) override;
   std::optional<FileIdentity> NameIdentity(const std::string& path) override;
   std::optional<std::string> HeldName(const std::string& path) override;
+  EntryKind KindOf(const std::string& path) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;

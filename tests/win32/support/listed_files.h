@@ -22,6 +22,7 @@ class ListedFiles : public FileServices {
   bool Exists(const std::string&) override { return false; }
   std::optional<FileIdentity> NameIdentity(const std::string&) override { return std::nullopt; }
   std::optional<std::string> HeldName(const std::string&) override { return std::nullopt; }
+  EntryKind KindOf(const std::string&) override { return EntryKind::None; }
   std::optional<FileStamp> Stamp(const std::string&) override { return std::nullopt; }
   bool MakeFolder(const std::string&) override { return true; }
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override {

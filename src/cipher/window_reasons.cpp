@@ -1,0 +1,34 @@
+#include "cipher/window_reasons.h"
+
+#include "app/messages.h"
+
+std::string_view WindowReason(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Unreadable:
+      return Messages::ReasonUnreadable;
+    case FileOutcome::Changed:
+      return Messages::ReasonChanged;
+    case FileOutcome::CannotCarry:
+      return Messages::ReasonCannotCarry;
+    case FileOutcome::HeaderTooLong:
+      return Messages::ReasonHeaderTooLong;
+    case FileOutcome::BadExtension:
+      return Messages::ReasonBadExtension;
+    case FileOutcome::AlreadyWritten:
+      return Messages::ReasonSameFileWritten;
+    case FileOutcome::OtherName:
+      return Messages::ReasonOtherName;
+    case FileOutcome::ReadOnly:
+      return Messages::ReasonReadOnly;
+    case FileOutcome::NotAtName:
+      return Messages::ReasonNotAtName;
+    // The window's runs always replace an earlier output, so Exists never
+    // reaches it; a file still pending was never written either.
+    case FileOutcome::Exists:
+    case FileOutcome::CannotWrite:
+    case FileOutcome::Pending:
+    case FileOutcome::Written:
+      break;
+  }
+  return Messages::ReasonCannotWrite;
+}

@@ -1,0 +1,384 @@
+#include "cli/cli_run.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "cipher/run_engine.h"
+#include "cli/absolute_path.h"
+#include "cli/command_line.h"
+#include "cli/input_walk.h"
+#include "cli/password_source.h"
+#include "cli/progress_line.h"
+#include "filelist/folder_scan.h"
+#include "platform/console.h"
+#include "platform/dos_date_time.h"
+#include "platform/file_names.h"
+
+#ifndef TXTCIP_VERSION
+#define TXTCIP_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int AllWritten = 0;
+constexpr int SomeNotWritten = 1;
+constexpr int Stopped = 2;
+
+using Json = nlohmann::ordered_json;
+
+// Standard error and the JSON lines: every text to the user goes through
+// here, so that the progress line is cleared first.
+class Reporter {
+ public:
+  Reporter(bool json, bool quiet, std::size_t total)
+      : json_(json), quiet_(quiet), progress_(!quiet && Console::ErrIsTerminal(), total) {}
+
+  void Tell(const std::string& subject, const std::string& text) {
+    progress_.Clear();
+    Console::WriteErr("txtcip-cli: " + (subject.empty() ? text : subject + ": " + text) + "\n");
+  }
+
+  void Line(const Json& object) {
+    if (!json_) return;
+    // A file name need not be UTF-8 on Linux; JSON holds only UTF-8, so a
+    // byte that is not becomes U+FFFD rather than ending the run.
+    Console::WriteOut(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+  }
+
+  void FileLine(const std::string& input, const std::optional<std::string>& output,
+                const char* status, const std::string& reason, std::uint64_t bytes) {
+    Json line;
+    line["input"] = input;
+    line["output"] = output ? Json(*output) : Json(nullptr);
+    line["status"] = status;
+    line["reason"] = reason.empty() ? Json(nullptr) : Json(reason);
+    line["bytes"] = bytes;
+    Line(line);
+  }
+
+  void Summary(const std::string& text) {
+    progress_.Clear();
+    if (!quiet_) Console::WriteErr("txtcip-cli: " + text + "\n");
+  }
+
+  ProgressLine& Progress() { return progress_; }
+
+ private:
+  bool json_;
+  bool quiet_;
+  ProgressLine progress_;
+};
+
+// `walks` tells whether the command could walk a folder, had it been asked.
+std::string ProblemText(InputProblem problem, bool walks) {
+  switch (problem) {
+    case InputProblem::Missing:
+      return "no such file or folder";
+    case InputProblem::Folder:
+      return walks ? "is a folder; use -r to walk it" : "is a folder";
+    case InputProblem::Link:
+      return "is a symbolic link; not followed";
+    case InputProblem::NotAFile:
+      return "is not a regular file";
+    case InputProblem::Unlistable:
+      return "cannot list the folder";
+  }
+  return "cannot be taken";
+}
+
+std::string OutcomeText(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Unreadable:
+      return "cannot be read";
+    case FileOutcome::Changed:
+      return "changed while it was read; not written";
+    case FileOutcome::CannotCarry:
+      return "holds bytes a cipher file cannot carry (0xFF, 0x02, 0x0F, or a byte 26 before "
+             "its end)";
+    case FileOutcome::CannotWrite:
+      return "cannot write its output";
+    case FileOutcome::HeaderTooLong:
+      return "header line too long; not a file this program wrote";
+    case FileOutcome::BadExtension:
+      return "stored extension refused: it reaches out of the folder or names nothing safe";
+    case FileOutcome::Exists:
+      return "exists; use -f to replace it";
+    case FileOutcome::AlreadyWritten:
+      return "its output name leads to a file this run has already written; not written";
+    case FileOutcome::OtherName:
+      return "its output name leads to a file of another name; not written";
+    case FileOutcome::ReadOnly:
+      return "its output is read-only; not replaced";
+    case FileOutcome::NotAtName:
+      return "its output was put in place, but the system does not hold it under its name";
+    case FileOutcome::Pending:
+    case FileOutcome::Written:
+      break;
+  }
+  return {};
+}
+
+// Files refused before any try are told apart from those that failed.
+const char* StatusOf(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Written:
+      return "written";
+    case FileOutcome::HeaderTooLong:
+    case FileOutcome::BadExtension:
+      return "refused";
+    default:
+      return "not-written";
+  }
+}
+
+void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, bool walks) {
+  for (const InputTrouble& trouble : troubles) {
+    const std::string text = ProblemText(trouble.problem, walks);
+    report.Tell(trouble.shown, text);
+    report.FileLine(trouble.shown, std::nullopt, "refused", text, 0);
+  }
+}
+
+// The folders beneath the output folder that the written files need, made
+// only once the run is sure to go on. A file whose folder cannot be made
+// cannot be written.
+void MakeOutputFolders(FileServices& files, RunEngine& run, const std::string& outputFolder) {
+  std::set<std::string> made;
+  for (RunFile& file : run.Files()) {
+    if (file.outcome != FileOutcome::Pending || file.outputFolder == outputFolder) continue;
+    if (made.count(file.outputFolder) != 0) continue;
+    // Each level from the top down, since a folder is made in its parent.
+    std::string relative = file.outputFolder.substr(outputFolder.size());
+    std::string path = outputFolder;
+    bool ok = true;
+    std::size_t at = 0;
+    while (ok && at < relative.size()) {
+      while (at < relative.size() && IsPathSeparator(relative[at])) ++at;
+      std::size_t end = at;
+      while (end < relative.size() && !IsPathSeparator(relative[end])) ++end;
+      if (end == at) break;
+      path = JoinPath(path, relative.substr(at, end - at));
+      if (made.count(path) == 0) {
+        ok = files.IsFolder(path) || files.MakeFolder(path);
+        if (ok) made.insert(path);
+      }
+      at = end;
+    }
+    if (!ok) file.outcome = FileOutcome::CannotWrite;
+  }
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+int TellStop(Reporter& report, const RunStop& stop) {
+  for (const NameClash& clash : stop.clashes) {
+    report.Tell(NameList(clash.names),
+                "would all be written as " + clash.output + " (letter case ignored)");
+    for (const std::string& name : clash.names)
+      report.FileLine(name, clash.output, "refused", "output name clash", 0);
+  }
+  for (const InputOverwrite& overwrite : stop.overwrites) {
+    report.Tell(overwrite.name,
+                "its output " + overwrite.output + " is the input " + overwrite.input);
+    report.FileLine(overwrite.name, overwrite.output, "refused", "output is an input", 0);
+  }
+  report.Tell("", "nothing written");
+  Json summary{{"summary", true}, {"status", "stopped"}};
+  report.Line(summary);
+  return Stopped;
+}
+
+std::optional<std::string> CurrentFolder(FileServices& files) {
+  std::optional<std::string> current = files.CurrentFolder();
+  if (!current) Console::WriteErr("txtcip-cli: cannot tell the current folder\n");
+  return current;
+}
+
+int WriteRun(FileServices& files, const CommandLine& line) {
+  const bool encrypt = line.command == Command::Encrypt;
+  const std::optional<std::string> current = CurrentFolder(files);
+  if (!current) return Stopped;
+  // Outputs are written under the real output folder and shown under the
+  // one the user typed.
+  const std::string outputFolder = AbsolutePath(*current, line.outputFolder);
+  if (!files.IsFolder(outputFolder)) {
+    Console::WriteErr("txtcip-cli: " + line.outputFolder + ": no such folder\n");
+    return Stopped;
+  }
+
+  const FoundInputs found = FindInputs(files, *current, line.paths, line.recursive,
+                                       encrypt ? IsSourceName : IsCipherName);
+
+  const std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
+  if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
+    Console::WriteErr("txtcip-cli: " + problem->message + "\n");
+    return Stopped;
+  }
+
+  Reporter report(line.json, line.quiet, found.files.size());
+  TellTroubles(report, found.troubles, true);
+
+  RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration,
+                std::get<std::string>(password));
+  for (const FoundInput& input : found.files) {
+    if (input.subfolder.empty()) {
+      run.Add(input.shown, input.path, outputFolder, line.outputFolder);
+    } else {
+      run.Add(input.shown, input.path, JoinPath(outputFolder, input.subfolder),
+              JoinPath(line.outputFolder, input.subfolder));
+    }
+  }
+
+  if (!encrypt) {
+    const std::vector<std::size_t> mismatches =
+        run.CheckPasswords(/*stopAtFirst=*/false, /*unreadableIsOutcome=*/true);
+    if (!mismatches.empty()) {
+      for (std::size_t index : mismatches) {
+        const RunFile& file = run.Files()[index];
+        report.Tell(file.name, "the password does not match");
+        report.FileLine(file.name, std::nullopt, "refused", "the password does not match", 0);
+      }
+      report.Tell("", "nothing written");
+      report.Line(Json{{"summary", true}, {"status", "stopped"}});
+      return Stopped;
+    }
+    run.PlanRestoredNames();
+  }
+
+  const RunStop stop = run.CheckOutputs();
+  if (stop.Stops()) return TellStop(report, stop);
+
+  MakeOutputFolders(files, run, outputFolder);
+
+  std::size_t written = 0;
+  std::uint64_t bytes = 0;
+  const bool sized = line.json || !line.quiet;
+  run.WritePass(line.force, [&](const RunFile& file) {
+    std::uint64_t size = 0;
+    if (file.outcome == FileOutcome::Written) {
+      ++written;
+      if (sized) {
+        const std::optional<FileStamp> stamp = files.Stamp(file.output);
+        size = stamp ? stamp->size : 0;
+      }
+      bytes += size;
+      report.FileLine(file.name, file.outputName, "written", "", size);
+    } else {
+      const std::string reason = OutcomeText(file.outcome);
+      const bool aboutOutput = file.outcome == FileOutcome::Exists;
+      report.Tell(aboutOutput ? file.outputName : file.name, reason);
+      report.FileLine(file.name,
+                      file.outputName.empty() ? std::nullopt : std::optional(file.outputName),
+                      StatusOf(file.outcome), reason, 0);
+    }
+    report.Progress().FileDone(size);
+  });
+  run.TimePass([&](const RunFile& file, const std::string&) {
+    report.Tell(file.name, "stored time is not a number; " + file.outputName +
+                               " keeps the time of its writing");
+    return true;
+  });
+
+  const std::size_t all = found.files.size() + found.troubles.size();
+  report.Summary(std::to_string(written) + " of " + std::to_string(all) + " files written, " +
+                 ByteText(bytes));
+  report.Line(Json{{"summary", true},
+                   {"status", written == all ? "written" : "not-written"},
+                   {"files", all},
+                   {"written", written},
+                   {"bytes", bytes}});
+  return written == all ? AllWritten : SomeNotWritten;
+}
+
+// The stored time as the user reads it: the local date and time it packs.
+std::string DateText(const std::optional<std::int32_t>& packed) {
+  if (!packed) return {};
+  const std::optional<std::tm> local = UnpackDosDateTime(*packed);
+  if (!local) return {};
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local->tm_year + 1900,
+                local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec);
+  return text;
+}
+
+int CheckRun(FileServices& files, const CommandLine& line) {
+  const std::optional<std::string> current = CurrentFolder(files);
+  if (!current) return Stopped;
+  const FoundInputs found = FindInputs(files, *current, line.paths, false, IsCipherName);
+  const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
+  if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
+    Console::WriteErr("txtcip-cli: " + problem->message + "\n");
+    return Stopped;
+  }
+  Reporter report(line.json, true, found.files.size());
+  TellTroubles(report, found.troubles, false);
+
+  std::size_t matching = 0;
+  for (const FoundInput& input : found.files) {
+    const std::optional<HeaderLines> header = ReadHeaderLines(files, input.path);
+    if (!header) {
+      report.Tell(input.shown, "cannot be read");
+      report.Line(Json{{"input", input.shown}, {"reason", "cannot be read"}});
+      continue;
+    }
+    const std::optional<std::string> stored = StoredPassword(header->line1);
+    const bool matches = stored && *stored == std::get<std::string>(password);
+    if (matches) ++matching;
+    const std::optional<std::string> name =
+        header->overlong ? std::nullopt : RestoredName(input.path, StoredExtension(header->line1));
+    const std::string date = header->overlong ? std::string() : DateText(StoredDate(header->line2));
+
+    std::string text = input.shown + ": ";
+    text += name ? "restores to " + *name
+                 : (header->overlong ? "header line too long" : "stored extension refused");
+    text += ", ";
+    text += date.empty() ? "no valid stored time" : date;
+    text += matches ? ", password matches\n" : ", password does not match\n";
+    if (!line.json) Console::WriteOut(text);
+    report.Line(Json{{"input", input.shown},
+                     {"output", name ? Json(*name) : Json(nullptr)},
+                     {"date", date.empty() ? Json(nullptr) : Json(date)},
+                     {"password", matches ? "matches" : "does-not-match"}});
+  }
+  const std::size_t all = found.files.size() + found.troubles.size();
+  report.Line(Json{{"summary", true}, {"files", all}, {"matching", matching}});
+  return matching == all ? AllWritten : SomeNotWritten;
+}
+
+}  // namespace
+
+int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files) {
+  const std::variant<CommandLine, UsageError> read = ReadCommandLine(args);
+  if (const auto* error = std::get_if<UsageError>(&read)) {
+    Console::WriteErr("txtcip-cli: " + error->message + "\n");
+    return Stopped;
+  }
+  const CommandLine& line = std::get<CommandLine>(read);
+  switch (line.command) {
+    case Command::Help:
+      Console::WriteOut(HelpText);
+      return AllWritten;
+    case Command::Version:
+      Console::WriteOut("txtcip-cli " TXTCIP_VERSION "\n");
+      return AllWritten;
+    case Command::Check:
+      return CheckRun(files, line);
+    case Command::Encrypt:
+    case Command::Restore:
+      break;
+  }
+  return WriteRun(files, line);
+}

@@ -1,0 +1,37 @@
+// txtcip-cli's main: the host's file services and console, the arguments as
+// UTF-8, and the run. On Windows the arguments come wide and the shell
+// leaves wildcards to the program, which expands them itself.
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "platform/console.h"
+#include "platform/host_file_services.h"
+
+#ifdef _WIN32
+#include "cli/wildcards.h"
+#include "platform/text_encoding.h"
+
+int wmain(int argc, wchar_t* argv[]) {
+  Console::Start();
+  HostFileServices files;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::optional<std::string> arg = WideToUtf8(argv[i]);
+    if (!arg) {
+      Console::WriteErr("txtcip-cli: an argument is not valid text\n");
+      return 2;
+    }
+    args.push_back(*arg);
+  }
+  const std::optional<std::string> current = files.CurrentFolder();
+  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files);
+}
+#else
+int main(int argc, char* argv[]) {
+  Console::Start();
+  HostFileServices files;
+  return RunTxtcipCli(std::vector<std::string>(argv + 1, argv + argc), files);
+}
+#endif

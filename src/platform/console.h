@@ -1,0 +1,42 @@
+#pragma once
+
+// The command line's standard streams, its terminal and its environment:
+// text goes out as UTF-8, or through the console's own wide calls on a
+// Windows console; a password is read from the terminal without echo.
+// What the texts say is the command line's business, not this file's.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Console {
+
+// Sets the process up for the rest: the user's locale for the texts that
+// come in, and on Windows the standard streams for bytes, not text.
+void Start();
+
+void WriteOut(std::string_view text);
+void WriteErr(std::string_view text);
+// Whether standard error is a terminal (a console on Windows), where a
+// progress line that is rewritten in place makes sense.
+bool ErrIsTerminal();
+
+// Shows `prompt` on the terminal and reads one line there without echo, its
+// line break removed. nullopt when the process has no terminal to ask, or
+// reading it fails.
+std::optional<std::string> ReadHidden(std::string_view prompt);
+
+// Reads from descriptor `fd` up to its first line break or its end, and
+// returns that line without its break (a CR before the LF included).
+// nullopt when the descriptor cannot be read.
+std::optional<std::string> ReadLine(int fd);
+
+// The value of an environment variable, converted to UTF-8; nullopt when it
+// is not set.
+std::optional<std::string> Environment(const char* name);
+
+// Bytes in the user's locale (a line of a file, a descriptor's) as UTF-8;
+// nullopt when they are not valid there.
+std::optional<std::string> LocaleToHost(std::string_view bytes);
+
+}  // namespace Console

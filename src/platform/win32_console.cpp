@@ -1,0 +1,135 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console shows wide text whatever its code page; anything else (a file,
+// a pipe) gets the UTF-8 bytes as they are.
+void Write(DWORD which, std::string_view text) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || text.empty()) return;
+  if (IsConsole(handle)) {
+    const std::wstring wide =
+        Utf8ToWide(text).value_or(std::wstring(L"(text that is not UTF-8)\n"));
+    DWORD written = 0;
+    (void)WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  while (!text.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+        written == 0)
+      return;
+    text.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+namespace Console {
+
+void Start() {
+  // Descriptors read a password's bytes as they are, with no CR LF
+  // translation and no end at a byte 26.
+  (void)_setmode(0, _O_BINARY);
+}
+
+void WriteOut(std::string_view text) { Write(STD_OUTPUT_HANDLE, text); }
+void WriteErr(std::string_view text) { Write(STD_ERROR_HANDLE, text); }
+
+bool ErrIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
+
+std::optional<std::string> ReadHidden(std::string_view prompt) {
+  // The console itself, whatever standard input is.
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return std::nullopt;
+  const HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) {
+    CloseHandle(input);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    return std::nullopt;
+  }
+  if (output != INVALID_HANDLE_VALUE) {
+    const std::wstring wide = Utf8ToWide(prompt).value_or(L"");
+    DWORD written = 0;
+    (void)WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  }
+  (void)SetConsoleMode(input, (mode | ENABLE_LINE_INPUT) & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  std::wstring line;
+  bool ok = true;
+  for (;;) {
+    wchar_t c = 0;
+    DWORD got = 0;
+    if (!ReadConsoleW(input, &c, 1, &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0 || c == L'\n') break;
+    if (c != L'\r') line += c;
+  }
+  (void)SetConsoleMode(input, mode);
+  if (output != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    (void)WriteConsoleW(output, L"\r\n", 2, &written, nullptr);
+    CloseHandle(output);
+  }
+  CloseHandle(input);
+  if (!ok) return std::nullopt;
+  return WideToUtf8(line);
+}
+
+std::optional<std::string> ReadLine(int fd) {
+  std::string line;
+  char c = 0;
+  for (;;) {
+    const int got = _read(fd, &c, 1);
+    if (got < 0) return std::nullopt;
+    if (got == 0 || c == '\n') break;
+    line += c;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> Environment(const char* name) {
+  const std::optional<std::wstring> wideName = Utf8ToWide(name);
+  if (!wideName) return std::nullopt;
+  const wchar_t* value = _wgetenv(wideName->c_str());
+  if (value == nullptr) return std::nullopt;
+  return WideToUtf8(value);
+}
+
+std::optional<std::string> LocaleToHost(std::string_view bytes) {
+  // A file written on this system holds UTF-8 (a byte order mark first,
+  // from Notepad) or the system's ANSI code page; UTF-8 is tried first,
+  // since the ANSI code page takes almost any bytes.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (std::optional<std::wstring> wide = Utf8ToWide(bytes)) return std::string(bytes);
+  if (bytes.empty()) return std::string();
+  const int size = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(),
+                                       static_cast<int>(bytes.size()), nullptr, 0);
+  if (size <= 0) return std::nullopt;
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                      wide.data(), size);
+  return WideToUtf8(wide);
+}
+
+}  // namespace Console

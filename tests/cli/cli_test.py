@@ -1,0 +1,550 @@
+#!/usr/bin/env python3
+"""Runs txtcip-cli as a process, one case per temporary folder, and checks its
+exit status, every file in the output folder byte for byte (with its time and,
+where it matters, its mode), and what it said on standard error or as JSON
+lines.
+
+    cli_test.py PROGRAM                       the Linux program
+    cli_test.py --wine WINE-RUN PREFIX PROGRAM  the Windows program under Wine
+    ... --other LINUX-PROGRAM                 also the test across hosts
+
+Cipher files are made here from the format itself, not by the program, so
+that the program's bytes are checked against an independent reading.
+"""
+
+import argparse
+import json
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+# Local times must mean one moment here and in the program, and the expected
+# cipher files below are made with this process's local time.
+os.environ["TZ"] = "Asia/Tokyo"
+time.tzset()
+
+PASSWORD = "abcdefg"
+SCRAMBLE = 11
+SOURCE_EXTENSIONS = (".txt", ".html", ".htm", ".java", ".pas", ".rtf", ".c", ".cpp")
+
+# Filled in by main(); the table below needs to know the host first.
+PROGRAM = []
+WINDOWS = "--wine" in sys.argv
+OTHER = []
+
+
+def scramble(data):
+    return bytes((b + SCRAMBLE) % 256 for b in data)
+
+
+def dos_date(seconds):
+    """The MS-DOS packed local date and time of a time, as a signed integer."""
+    t = time.localtime(seconds)
+    packed = ((t.tm_year - 1980) << 25 | t.tm_mon << 21 | t.tm_mday << 16
+              | t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec // 2)
+    return packed - (1 << 32) if packed >= 1 << 31 else packed
+
+
+def cipher(body, extension=b".txt", password=PASSWORD.encode("cp932"), date=-1):
+    """A cipher file as the format lays it out."""
+    header = scramble(password + b" " + extension) + b"\r\n" + str(date).encode() + b"\r\n"
+    return header + bytes(b if b in (10, 13) else (b + SCRAMBLE) % 256 for b in body)
+
+
+# Even seconds, so that the 2-second resolution keeps them exactly.
+SOURCE_TIME = 1600000000
+
+
+def tree(folder):
+    """Every file beneath `folder`: relative path (with "/") -> bytes."""
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            found[os.path.relpath(path, folder).replace(os.sep, "/")] = read(path)
+    return found
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data, when=SOURCE_TIME):
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+    os.utime(path, (when, when))
+
+
+def shown(path):
+    """A path as the program shows it: it joins names with its host's separator."""
+    return path.replace("/", "\\") if WINDOWS else path
+
+
+class Result:
+    def __init__(self, status, stdout, stderr):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+
+    def lines(self):
+        return self.stderr.decode("utf-8", "replace").splitlines()
+
+    def json(self):
+        return [json.loads(line) for line in self.stdout.decode().splitlines()]
+
+
+def run(folder, args, env=None, stdin=None, pass_fds=(), new_session=False, stderr=None):
+    environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
+    environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
+    environment.update(env or {})
+    process = subprocess.run(
+        PROGRAM + args, cwd=folder, env=environment, stdin=stdin if stdin is not None
+        else subprocess.DEVNULL, stdout=subprocess.PIPE,
+        stderr=stderr if stderr is not None else subprocess.PIPE, pass_fds=pass_fds,
+        start_new_session=new_session, timeout=120)
+    return Result(process.returncode, process.stdout, process.stderr or b"")
+
+
+WITH_PASSWORD = {"TXTCIP_PASSWORD": PASSWORD}
+
+
+class Case:
+    """One row of the table: what is in the folder, the command, and what must
+    come of it."""
+
+    def __init__(self, name, files, args, status, out, stderr=None, env=WITH_PASSWORD,
+                 json_lines=None, modes=None, posix=False, windows=False, check=None,
+                 times=True, **run_options):
+        self.name = name
+        self.files = files          # relative path -> bytes, or a callable(folder)
+        self.args = args
+        self.status = status
+        self.out = out              # everything that must be in out/, exactly
+        self.stderr = stderr        # the lines of standard error, exactly, or None
+        self.env = env
+        self.json_lines = json_lines  # the parsed JSON lines, each a dict of keys that must match
+        self.modes = modes or {}    # out/ path -> permission bits
+        self.posix = posix          # needs what Wine cannot give (links, sessions, terminals)
+        self.windows = windows      # a behaviour of the Windows program alone
+        self.check = check          # a callable(test, folder, result) for anything more
+        self.times = times          # whether every output carries SOURCE_TIME
+        self.run_options = run_options
+
+
+MEMO = b"first line\r\nsecond\nthird\r"
+NOTE = b"int x;\n"
+MEMO_CIP = cipher(MEMO, b".txt", date=dos_date(SOURCE_TIME))
+NOTE_CIP = cipher(NOTE, b".c", date=dos_date(SOURCE_TIME))
+
+
+def fifty_file_tree():
+    """50 sources in nested folders in every extension and letter case the
+    walk takes, and files it must leave alone."""
+    files = {}
+    extensions = [e.upper() if i % 2 else e for i, e in enumerate(SOURCE_EXTENSIONS)]
+    for i in range(50):
+        folder = ["", "a/", "a/b/", "c/", "c/d/e/"][i % 5]
+        files["src/" + folder + "f%02d%s" % (i, extensions[i % len(extensions)])] = (
+            b"line %d\r\n" % i * (i + 1))
+    files["src/readme.md"] = b"not a source"
+    files["src/a/notes.CIP"] = b"not a source either"
+    return files
+
+
+FIFTY = fifty_file_tree()
+
+
+def fifty_ciphers():
+    out = {}
+    for path, data in FIFTY.items():
+        name = path[len("src/"):]
+        stem, extension = os.path.splitext(name)
+        if extension.lower() in SOURCE_EXTENSIONS:
+            out[stem + ".CIP"] = cipher(data, extension.encode(), date=dos_date(SOURCE_TIME))
+    return out
+
+
+def with_mode(path, mode):
+    def make(folder):
+        os.chmod(os.path.join(folder, path), mode)
+    return make
+
+
+def password_file(folder):
+    write(os.path.join(folder, "pass.txt"), (PASSWORD + "\n").encode())
+
+
+def tree_with_links(folder):
+    write(os.path.join(folder, "src/real.txt"), MEMO)
+    write(os.path.join(folder, "elsewhere/secret.txt"), b"outside the tree")
+    os.symlink("../elsewhere/secret.txt", os.path.join(folder, "src/link.txt"))
+    os.symlink("../elsewhere", os.path.join(folder, "src/linked"))
+
+
+def sep(text):
+    return shown(text)
+
+
+def summary(written, of):
+    return lambda line: line.startswith("txtcip-cli: %d of %d files written, " % (written, of))
+
+
+CASES = [
+    Case("tree_of_fifty_walked",
+         FIFTY, ["encrypt", "-r", "-o", "out", "src"], 0, fifty_ciphers(),
+         stderr=[summary(50, 50)]),
+    Case("tree_of_fifty_restored",
+         {"cip/" + k: v for k, v in fifty_ciphers().items()},
+         ["restore", "-r", "-o", "out", "cip"], 0,
+         {k[len("src/"):]: v for k, v in FIFTY.items()
+          if os.path.splitext(k)[1].lower() in SOURCE_EXTENSIONS},
+         stderr=[summary(50, 50)]),
+    Case("wrong_password_writes_nothing",
+         {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz"),
+          "c.CIP": cipher(b"", b".c", password=b"ABCDEFG")},
+         ["restore", "-o", "out", "a.CIP", "b.CIP", "c.CIP"], 2, {},
+         stderr=["txtcip-cli: b.CIP: the password does not match",
+                 "txtcip-cli: c.CIP: the password does not match",
+                 "txtcip-cli: nothing written"]),
+    Case("existing_output_kept_without_f",
+         {"memo.txt": MEMO, "note.c": NOTE, "out/memo.CIP": b"earlier"},
+         ["encrypt", "-o", "out", "memo.txt", "note.c"], 1,
+         {"memo.CIP": b"earlier", "note.CIP": NOTE_CIP},
+         stderr=[sep("txtcip-cli: out/memo.CIP: exists; use -f to replace it"), summary(1, 2)]),
+    Case("existing_output_replaced_with_f_keeping_its_mode",
+         {"memo.txt": MEMO, "out/memo.CIP": b"earlier", "_mode": with_mode("out/memo.CIP", 0o640)},
+         ["encrypt", "-f", "-o", "out", "memo.txt"], 0, {"memo.CIP": MEMO_CIP},
+         modes={"memo.CIP": 0o640}, posix=True),
+    Case("clash_by_letter_case_stops_the_run",
+         {"A.txt": MEMO, "sub/a.c": NOTE, "b.txt": MEMO},
+         ["encrypt", "-o", "out", "A.txt", "b.txt", "sub/a.c"], 2, {},
+         stderr=["txtcip-cli: A.txt, sub/a.c: would all be written as %s "
+                 "(letter case ignored)" % sep("out/A.CIP"), "txtcip-cli: nothing written"]),
+    # A cipher file whose stored extension is ".CIP" restores under its own
+    # name: restored into its own folder, it would replace itself.
+    Case("output_landing_on_an_input_stops_the_run",
+         {"cip/a.CIP": cipher(MEMO, b".CIP"), "cip/b.CIP": NOTE_CIP},
+         ["restore", "-o", "cip", sep("cip/b.CIP"), sep("cip/a.CIP")], 2,
+         None,
+         stderr=[sep("txtcip-cli: cip/a.CIP: its output cip/a.CIP is the input cip/a.CIP"),
+                 "txtcip-cli: nothing written"],
+         check=lambda t, folder, r: t.assertEqual(
+             tree(os.path.join(folder, "cip")),
+             {"a.CIP": cipher(MEMO, b".CIP"), "b.CIP": NOTE_CIP})),
+    Case("hostile_stored_extension_restores_nothing",
+         {"evil.CIP": cipher(b"x", b"/../../escaped"), ".CIP": cipher(b"y", b".."),
+          "ctl.CIP": cipher(b"z", b".t\x01xt"), "memo.CIP": MEMO_CIP},
+         ["restore", "--json", "-q", "-o", "out", "evil.CIP", ".CIP", "ctl.CIP", "memo.CIP"],
+         1, {"memo.txt": MEMO},
+         json_lines=[
+             {"input": "evil.CIP", "output": None, "status": "refused"},
+             {"input": ".CIP", "output": None, "status": "refused"},
+             {"input": "ctl.CIP", "output": None, "status": "refused"},
+             {"input": "memo.CIP", "output": sep("out/memo.txt"), "status": "written",
+              "bytes": len(MEMO)},
+             {"summary": True, "files": 4, "written": 1}],
+         check=lambda t, folder, r: t.assertEqual(
+             sorted(os.listdir(folder)), [".CIP", "ctl.CIP", "evil.CIP", "memo.CIP", "out"])),
+    # The window stops its time pass at such a line; here the other files
+    # still get their times, and the file's bytes are back all the same.
+    Case("stored_time_that_is_no_number_is_told",
+         {"a.CIP": MEMO_CIP.replace(str(dos_date(SOURCE_TIME)).encode(), b"12x"),
+          "b.CIP": NOTE_CIP},
+         ["restore", "-o", "out", "a.CIP", "b.CIP"], 0, {"a.txt": MEMO, "b.c": NOTE},
+         stderr=["txtcip-cli: a.CIP: stored time is not a number; %s keeps the time of its "
+                 "writing" % sep("out/a.txt"), summary(2, 2)], times=False,
+         check=lambda t, folder, r: t.assertEqual(
+             os.stat(os.path.join(folder, "out/b.c")).st_mtime, SOURCE_TIME)),
+    Case("password_from_a_file",
+         {"memo.txt": MEMO, "_pass": password_file},
+         ["encrypt", "-q", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 0,
+         {"memo.CIP": MEMO_CIP}, stderr=[], env={"TXTCIP_PASSWORD": "zzzzzzz"}),
+    Case("password_from_a_descriptor",
+         {"memo.txt": MEMO},
+         ["encrypt", "-q", "--password-fd", "0", "-o", "out", "memo.txt"], 0,
+         {"memo.CIP": MEMO_CIP}, stderr=[], env={}, stdin_text=PASSWORD + "\r\n"),
+    Case("password_from_the_environment_in_the_locale",
+         {"memo.txt": MEMO},
+         ["encrypt", "-q", "-o", "out", "memo.txt"], 0,
+         {"memo.CIP": cipher(MEMO, b".txt", "日本語a".encode("cp932"), dos_date(SOURCE_TIME))},
+         stderr=[], env={"TXTCIP_PASSWORD": "日本語a"}),
+    Case("password_of_another_length_refused",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: the password must be 7 bytes in code page 932; it is 8"],
+         env={"TXTCIP_PASSWORD": "日本語aa"}),
+    Case("password_option_refused",
+         {"memo.txt": MEMO}, ["encrypt", "--password", PASSWORD, "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: no option takes the password itself, since other users can read "
+                 "a command line; use --password-file FILE, --password-fd N or the environment "
+                 "variable TXTCIP_PASSWORD, or type it when asked"]),
+    Case("no_terminal_and_no_password",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: no password: there is no terminal to ask; use --password-file "
+                 "FILE, --password-fd N or the environment variable TXTCIP_PASSWORD"],
+         env={}, posix=True, new_session=True),
+    Case("walk_meets_links_and_does_not_follow_them",
+         tree_with_links, ["encrypt", "-r", "-o", "out", "src"], 1,
+         {"real.CIP": MEMO_CIP},
+         stderr=["txtcip-cli: src/link.txt: is a symbolic link; not followed",
+                 "txtcip-cli: src/linked: is a symbolic link; not followed", summary(1, 3)],
+         posix=True),
+    Case("paths_that_cannot_be_taken_are_told",
+         {"memo.txt": MEMO, "folder/x.txt": NOTE},
+         ["encrypt", "--json", "-o", "out", "memo.txt", "folder", "missing.txt"], 1,
+         {"memo.CIP": MEMO_CIP},
+         stderr=["txtcip-cli: folder: is a folder; use -r to walk it",
+                 "txtcip-cli: missing.txt: no such file or folder", summary(1, 3)],
+         json_lines=[
+             {"input": "folder", "status": "refused"},
+             {"input": "missing.txt", "status": "refused"},
+             {"input": "memo.txt", "output": sep("out/memo.CIP"), "status": "written",
+              "reason": None, "bytes": len(MEMO_CIP)},
+             {"summary": True, "status": "not-written", "files": 3, "written": 1}]),
+    Case("named_file_taken_whatever_its_extension",
+         {"notes.md": MEMO}, ["encrypt", "-q", "-o", "out", "notes.md"], 0,
+         {"notes.CIP": cipher(MEMO, b".md", date=dos_date(SOURCE_TIME))}, stderr=[]),
+    Case("source_the_format_cannot_carry_is_not_written",
+         {"bin.txt": b"ab\xffcd", "memo.txt": MEMO},
+         ["encrypt", "-o", "out", "bin.txt", "memo.txt"], 1, {"memo.CIP": MEMO_CIP},
+         stderr=["txtcip-cli: bin.txt: holds bytes a cipher file cannot carry (0xFF, 0x02, "
+                 "0x0F, or a byte 26 before its end)", summary(1, 2)]),
+    Case("missing_output_folder_is_a_usage_error",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "nowhere", "memo.txt"], 2, None,
+         stderr=["txtcip-cli: nowhere: no such folder"],
+         check=lambda t, folder, r: t.assertFalse(os.path.exists(os.path.join(folder, "nowhere")))),
+    # The Windows shell hands "*.cip" over as typed; the program expands it,
+    # in any letter case, and leaves a pattern that matches nothing as it is.
+    Case("wildcards_expanded_by_the_program",
+         {"a.CIP": MEMO_CIP, "b.cip": NOTE_CIP, "c.txt": MEMO},
+         ["restore", "-o", "out", "*.cip", "*.none"], 1,
+         {"a.txt": MEMO, "b.c": NOTE},
+         stderr=["txtcip-cli: *.none: no such file or folder", summary(2, 3)], windows=True),
+    Case("check_tells_name_time_and_password",
+         {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz")},
+         ["check", "a.CIP", "b.CIP"], 1, None, stderr=[],
+         check=lambda t, folder, r: t.assertEqual(r.stdout.decode().splitlines(), [
+             "a.CIP: restores to a.txt, %s, password matches"
+             % time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(SOURCE_TIME)),
+             "b.CIP: restores to b.c, no valid stored time, password does not match"])),
+]
+
+
+class CommandLineTest(unittest.TestCase):
+    def run_case(self, case):
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "out"))
+            if callable(case.files):
+                case.files(folder)
+            else:
+                for path, data in case.files.items():
+                    if callable(data):
+                        continue
+                    write(os.path.join(folder, path), data)
+                for path, data in case.files.items():
+                    if callable(data):
+                        data(folder)
+            options = dict(case.run_options)
+            stdin_text = options.pop("stdin_text", None)
+            stdin = None
+            if stdin_text is not None:
+                stdin = open(os.path.join(folder, "stdin.txt"), "w+b")
+                stdin.write(stdin_text.encode())
+                stdin.seek(0)
+            try:
+                result = run(folder, case.args, env=case.env, stdin=stdin, **options)
+            finally:
+                if stdin is not None:
+                    stdin.close()
+                    os.remove(os.path.join(folder, "stdin.txt"))
+
+            self.assertEqual(result.status, case.status, result.stderr.decode("utf-8", "replace"))
+            if case.out is not None:
+                out = os.path.join(folder, "out")
+                self.assertEqual(tree(out), case.out)
+                for path in case.out if case.times else ():
+                    # Every output carries its source's time, or its stored one.
+                    self.assertEqual(os.stat(os.path.join(out, path)).st_mtime, SOURCE_TIME, path)
+                for path, mode in case.modes.items():
+                    self.assertEqual(os.stat(os.path.join(out, path)).st_mode & 0o777, mode, path)
+            if case.stderr is not None:
+                lines = result.lines()
+                self.assertEqual(len(lines), len(case.stderr), lines)
+                for line, expected in zip(lines, case.stderr):
+                    if callable(expected):
+                        self.assertTrue(expected(line), line)
+                    else:
+                        self.assertEqual(line, expected)
+                # Standard error is no terminal here: no progress line.
+                self.assertNotIn(b"\r", result.stderr)
+            if case.json_lines is not None:
+                parsed = result.json()
+                self.assertEqual(len(parsed), len(case.json_lines), parsed)
+                for got, expected in zip(parsed, case.json_lines):
+                    self.assertEqual({k: got.get(k) for k in expected}, expected)
+            if case.check:
+                case.check(self, folder, result)
+
+
+def add_case(case):
+    def test(self):
+        if case.posix and WINDOWS:
+            self.skipTest("needs links, sessions or modes that Wine does not give")
+        if case.windows and not WINDOWS:
+            self.skipTest("the Windows program's own behaviour")
+        self.run_case(case)
+    setattr(CommandLineTest, "test_" + case.name, test)
+
+
+for _case in CASES:
+    add_case(_case)
+
+
+class TerminalTest(unittest.TestCase):
+    """Progress shows on a terminal, and the terminal is asked for the
+    password, without echo and twice for encrypt."""
+
+    def run_on_terminal(self, folder, args, answers):
+        controller, terminal = pty.openpty()
+        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
+        environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
+
+        def own_terminal():
+            os.setsid()
+            import fcntl
+            import termios
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen(PROGRAM + args, cwd=folder, env=environment,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=terminal, preexec_fn=own_terminal)
+        os.close(terminal)
+        seen = b""
+        pending = list(answers)
+        while True:
+            ready, _, _ = select.select([controller], [], [], 60)
+            if not ready:
+                process.kill()
+                self.fail("the program waits: " + repr(seen))
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+            if pending and seen.endswith(b": "):
+                answer = pending.pop(0)
+                # A Ctrl-C goes as it is typed, with no line break after it.
+                os.write(controller, answer.encode() + (b"" if answer == "\x03" else b"\n"))
+        process.wait(60)
+        process.stdout.close()
+        self.echo_after = bool(termios.tcgetattr(controller)[3] & termios.ECHO)
+        os.close(controller)
+        return process.returncode, seen
+
+    def setUp(self):
+        if WINDOWS:
+            self.skipTest("needs a terminal of POSIX")
+
+    def test_progress_and_password_on_a_terminal(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            status, seen = self.run_on_terminal(
+                folder, ["encrypt", "-o", "out", "memo.txt"], [PASSWORD, PASSWORD])
+            self.assertEqual(status, 0, seen)
+            self.assertEqual(read(os.path.join(folder, "out/memo.CIP")), MEMO_CIP)
+            # The password never shows; the progress line does, rewritten in place.
+            self.assertNotIn(PASSWORD.encode(), seen)
+            self.assertIn(b"Password again: ", seen)
+            self.assertIn(b"\r1/1 files, ", seen)
+
+    def test_interrupted_prompt_gives_the_terminal_its_echo_back(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            status, seen = self.run_on_terminal(
+                folder, ["encrypt", "-o", "out", "memo.txt"], ["\x03"])
+            self.assertEqual(status, -2, seen)
+            self.assertTrue(self.echo_after)
+            self.assertEqual(os.listdir(os.path.join(folder, "out")), [])
+
+    def test_two_different_passwords_write_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            status, seen = self.run_on_terminal(
+                folder, ["encrypt", "-o", "out", "memo.txt"], [PASSWORD, "abcdefh"])
+            self.assertEqual(status, 2, seen)
+            self.assertEqual(os.listdir(os.path.join(folder, "out")), [])
+
+
+class CrossHostTest(unittest.TestCase):
+    """What one host's program writes, the other's restores byte for byte,
+    with the times."""
+
+    def setUp(self):
+        if not OTHER:
+            self.skipTest("needs both hosts' programs")
+
+    def round(self, first, second):
+        global PROGRAM
+        with tempfile.TemporaryDirectory() as folder:
+            sources = {"src/memo.txt": MEMO, "src/sub/main.c": b"int x;\nint y;\rz\r\n",
+                       "src/sub/sjis.TXT": "日本語の文\r\n".encode("cp932"), "src/empty.txt": b"",
+                       "src/日本語メモ.Html": "<p>日本語</p>\r\n".encode()}
+            for path, data in sources.items():
+                write(os.path.join(folder, path), data)
+            os.mkdir(os.path.join(folder, "cip"))
+            os.mkdir(os.path.join(folder, "out"))
+            saved = PROGRAM
+            try:
+                PROGRAM = first
+                encrypted = run(folder, ["encrypt", "-q", "-r", "-o", "cip", "src"], WITH_PASSWORD)
+                self.assertEqual(encrypted.status, 0, encrypted.stderr)
+                PROGRAM = second
+                restored = run(folder, ["restore", "-q", "-r", "-o", "out", "cip"], WITH_PASSWORD)
+                self.assertEqual(restored.status, 0, restored.stderr)
+            finally:
+                PROGRAM = saved
+            out = os.path.join(folder, "out")
+            self.assertEqual(tree(out), {k[len("src/"):]: v for k, v in sources.items()})
+            for path in tree(out):
+                self.assertEqual(os.stat(os.path.join(out, path)).st_mtime, SOURCE_TIME, path)
+
+    def test_windows_restores_what_linux_wrote(self):
+        self.round(OTHER, PROGRAM)
+
+    def test_linux_restores_what_windows_wrote(self):
+        self.round(PROGRAM, OTHER)
+
+
+def main():
+    global PROGRAM, WINDOWS, OTHER
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wine", nargs=2, metavar=("WINE_RUN", "PREFIX"))
+    parser.add_argument("--other", help="the Linux program, for the test across hosts")
+    parser.add_argument("program")
+    options, rest = parser.parse_known_args()
+    program = os.path.abspath(options.program)
+    if options.wine:
+        WINDOWS = True
+        PROGRAM = [os.path.abspath(options.wine[0]), os.path.abspath(options.wine[1]), program]
+    else:
+        PROGRAM = [program]
+    if options.other:
+        OTHER = [os.path.abspath(options.other)]
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
