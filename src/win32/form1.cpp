@@ -300,10 +300,11 @@ TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(
                           nullptr, GetModuleHandleW(nullptr), nullptr);
   SetPropW(Form1, FormProperty, this);
   dpi_ = DpiOf(Form1);
-  const SIZE outer =
-      OuterSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight, FormStyle, dpi_);
+  const SIZE outer = OuterSize(Scaled(WindowDesign::ClientWidth, dpi_),
+                               Scaled(WindowDesign::ClientHeight, dpi_), FormStyle, dpi_);
   SetWindowPos(Form1, nullptr, 0, 0, outer.cx, outer.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
   BuildControls();
   FormCreate();
 }
@@ -513,6 +514,21 @@ void TForm1::ApplyScale(UINT dpi) {
   InvalidateRect(Form1, nullptr, TRUE);
 }
 
+void TForm1::FitClientArea() {
+  // The frame's size at a scale is the system's business, and a frame drawn
+  // at another scale than the one asked for (the window not yet on the new
+  // monitor) would leave the client area off by its difference.
+  RECT client;
+  RECT outer;
+  GetClientRect(Form1, &client);
+  GetWindowRect(Form1, &outer);
+  const int wider = Scaled(WindowDesign::ClientWidth, dpi_) - client.right;
+  const int taller = Scaled(WindowDesign::ClientHeight, dpi_) - client.bottom;
+  if (wider == 0 && taller == 0) return;
+  SetWindowPos(Form1, nullptr, 0, 0, outer.right - outer.left + wider,
+               outer.bottom - outer.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TForm1::AddTooltip(HWND control, const wchar_t* hint) {
   TTTOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -606,8 +622,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The client area keeps the design's proportions exactly at the new
       // scale, whatever the frame's size there.
       auto* size = reinterpret_cast<SIZE*>(lParam);
-      *size = OuterSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight, FormStyle,
-                        static_cast<UINT>(wParam));
+      const auto dpi = static_cast<UINT>(wParam);
+      *size = OuterSize(Scaled(WindowDesign::ClientWidth, dpi),
+                        Scaled(WindowDesign::ClientHeight, dpi), FormStyle, dpi);
       return TRUE;
     }
     case WM_DPICHANGED: {
@@ -618,6 +635,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       ApplyScale(HIWORD(wParam));
+      FitClientArea();
       return 0;
     }
     case WM_ACTIVATE:

@@ -84,6 +84,8 @@ class TForm1 : public WindowOperations {
   HWND MakeControl(const ControlDesign& design, HWND parent, int id);
   // Places every control and gives it its font for `dpi`.
   void ApplyScale(UINT dpi);
+  // Sizes the window so that its client area is the design's at its scale.
+  void FitClientArea();
   void DeleteFonts();
   HBRUSH BrushOf(COLORREF colour);
   const ControlDesign* DesignOf(HWND control) const;
