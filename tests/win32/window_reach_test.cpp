@@ -3,9 +3,11 @@
 // stands for, the objects a screen reader gets through
 // AccessibleObjectFromWindow, and the window at another scale.
 
-#include <gtest/gtest.h>
-#include <oleacc.h>
 #include <windows.h>
+// clang-format off: the accessibility header builds on windows.h.
+#include <oleacc.h>
+// clang-format on
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>

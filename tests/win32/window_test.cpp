@@ -2,9 +2,11 @@
 // texts, fonts and colours, the tooltips and the tab order, the list's click
 // and key notifications, the password field's limit, and the message boxes.
 
-#include <commctrl.h>
-#include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off: the common controls build on windows.h.
+#include <commctrl.h>
+// clang-format on
+#include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
