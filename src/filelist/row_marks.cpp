@@ -21,6 +21,13 @@ std::string WithMark(std::string_view rowText, char mark) {
   return text;
 }
 
+std::string RowReading(std::string_view rowText) {
+  if (rowText.size() <= 1) return {};
+  std::string reading(rowText.substr(1));
+  reading += IsMarked(rowText) ? " 選択" : " 未選択";
+  return reading;
+}
+
 void SelectAllRows(const SharedState& state, WindowOperations& window) {
   MarkAllRows(state, window, MarkOn);
 }

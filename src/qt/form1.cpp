@@ -1,5 +1,7 @@
 #include "qt/form1.h"
 
+#include <qdrawutil.h>
+
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -11,11 +13,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <qdrawutil.h>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QValidator>
@@ -27,6 +28,7 @@
 #include "app/messages.h"
 #include "app/password_limit.h"
 #include "app/start_up.h"
+#include "app/window_design.h"
 #include "cipher/encryption_run.h"
 #include "cipher/restoration_run.h"
 #include "filelist/folder_scan.h"
@@ -35,14 +37,7 @@
 
 namespace {
 
-const QColor Red(0xFF, 0x00, 0x00);
-const QColor Blue(0x00, 0x00, 0xFF);
-const QColor Maroon(0x80, 0x00, 0x00);
-const QColor Black(0x00, 0x00, 0x00);
-const QColor Yellow(0xFF, 0xFF, 0x00);
-const QColor Lime(0x00, 0xFF, 0x00);
-
-constexpr int RowHeight = 12;
+QColor ToQColor(DesignColour colour) { return {colour.red, colour.green, colour.blue}; }
 
 QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -77,8 +72,8 @@ class Cp932LimitValidator : public QValidator {
     const QString after = input.right(suffix);
     const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
     if (!FitsPasswordField((before + after).toStdString())) return Invalid;
-    const QString kept = QString::fromStdString(FittingInsertion(
-        before.toStdString(), inserted.toStdString(), after.toStdString()));
+    const QString kept = QString::fromStdString(
+        FittingInsertion(before.toStdString(), inserted.toStdString(), after.toStdString()));
     input = before + kept + after;
     position = static_cast<int>(before.size() + kept.size());
     accepted_ = input;
@@ -97,7 +92,7 @@ class FixedRowHeight : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), WindowDesign::RowHeight};
   }
 };
 
@@ -113,6 +108,9 @@ class FileListBox : public QListWidget {
   using QListWidget::QListWidget;
 
   std::function<void()> onClick;
+  std::function<void()> onSelectAll;
+  std::function<void()> onClearAll;
+  std::function<void()> onEnter;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
@@ -144,6 +142,28 @@ class FileListBox : public QListWidget {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
+    // The keys that stand for the mouse: Space for a click on the current
+    // row, Ctrl+A and Ctrl+Shift+A for the select-all and clear-all
+    // buttons, Enter for the run button that is enabled.
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+      Notify();
+      return;
+    }
+    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
+      if (onSelectAll) onSelectAll();
+      return;
+    }
+    if (event->key() == Qt::Key_A && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+      if (onClearAll) onClearAll();
+      return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier) {
+      if (onEnter) onEnter();
+      return;
+    }
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before) Notify();
@@ -170,29 +190,23 @@ class FileListBox : public QListWidget {
   bool pressedOnRow_ = false;
 };
 
-QFrame* MakePanel(QWidget* parent, const char* name, QRect geometry) {
+QFrame* MakePanel(QWidget* parent) {
   auto* panel = new QFrame(parent);
-  panel->setObjectName(name);
-  panel->setGeometry(geometry);
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
   return panel;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, QRect geometry, const char* text) {
+QLabel* MakeLabel(QWidget* parent, const QString& text) {
   auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setGeometry(geometry);
   label->setTextFormat(Qt::PlainText);
-  label->setText(QString::fromUtf8(text));
+  label->setText(text);
   return label;
 }
 
-QToolButton* MakeSpeedButton(QWidget* parent, const char* name, QRect geometry, const char* text) {
+QToolButton* MakeSpeedButton(QWidget* parent, const QString& text) {
   auto* button = new QToolButton(parent);
-  button->setObjectName(name);
-  button->setGeometry(geometry);
-  button->setText(QString::fromUtf8(text));
+  button->setText(text);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
   // Speed buttons never take the focus, which stays in the password field.
   button->setFocusPolicy(Qt::NoFocus);
@@ -227,25 +241,11 @@ class CaptionOnFrameGroupBox : public QGroupBox {
   }
 };
 
-QGroupBox* MakeGroupBox(QWidget* parent, const char* name, QRect geometry, const char* title) {
-  auto* group = new CaptionOnFrameGroupBox(QString::fromUtf8(title), parent);
-  group->setObjectName(name);
-  group->setGeometry(geometry);
-  return group;
-}
-
-QLineEdit* MakeEdit(QWidget* parent, const char* name, QRect geometry) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setGeometry(geometry);
-  return edit;
-}
-
 // The hint is the button's help text; only a button that shows its hint gets
 // it as a tooltip. A disabled button keeps its hint and shows it all the same.
-void SetHint(QToolButton* button, const char* hint, bool shown) {
-  button->setProperty("hint", QString::fromUtf8(hint));
-  if (shown) button->setToolTip(QString::fromUtf8(hint));
+void SetHint(QToolButton* button, std::string_view hint, bool shown) {
+  button->setProperty("hint", FromUtf8(hint));
+  if (shown) button->setToolTip(FromUtf8(hint));
 }
 
 // Sets the text colour for the enabled looks only, so that a disabled control
@@ -277,13 +277,30 @@ void SetFontStyle(QWidget* widget, bool bold, bool underline) {
 }
 
 // The exit button's picture holds its normal look on the left and its
-// disabled look on the right.
+// disabled look on the right. It is drawn twice, at the design's size and
+// at twice that for screens of twice the density, and the icon shows the
+// drawing that suits the screen rather than enlarging the small one.
 QIcon ExitButtonIcon() {
-  const QPixmap picture(QStringLiteral(":/pictures/exit_button.bmp"));
-  const int half = picture.width() / 2;
   QIcon icon;
-  icon.addPixmap(picture.copy(0, 0, half, picture.height()), QIcon::Normal);
-  icon.addPixmap(picture.copy(half, 0, half, picture.height()), QIcon::Disabled);
+  for (const auto& [path, ratio] : {std::pair{":/pictures/exit_button.bmp", 1.0},
+                                    std::pair{":/pictures/exit_button_2x.bmp", 2.0}}) {
+    const QPixmap picture(QString::fromLatin1(path));
+    const int half = picture.width() / 2;
+    QPixmap normal = picture.copy(0, 0, half, picture.height());
+    QPixmap disabled = picture.copy(half, 0, half, picture.height());
+    normal.setDevicePixelRatio(ratio);
+    disabled.setDevicePixelRatio(ratio);
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(disabled, QIcon::Disabled);
+  }
+  return icon;
+}
+
+// The window icon in 16 colours at the design's 32 pixels, and drawn at 64
+// for screens of twice the density.
+QIcon WindowIcon() {
+  QIcon icon(QStringLiteral(":/pictures/txtcip_icon.bmp"));
+  icon.addFile(QStringLiteral(":/pictures/txtcip_icon_64.png"));
   return icon;
 }
 
@@ -312,128 +329,142 @@ void TForm1::BuildControls() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setFixedSize(472, 368);
-  setWindowTitle(QString::fromUtf8(" ファイルの暗号化／復元　Ver 1.40"));
-  setWindowIcon(QIcon(QStringLiteral(":/pictures/txtcip_icon.bmp")));
+  // Qt scales the window for the screen by itself: geometry stays in the
+  // design's pixels, and texts and frames are drawn at the screen's scale.
+  setFixedSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight);
+  setWindowTitle(FromUtf8(WindowDesign::Caption));
+  setWindowIcon(WindowIcon());
   QFont windowFont;
-  windowFont.setFamilies({QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                          QStringLiteral("IPAPGothic")});
-  windowFont.setPixelSize(12);
+  QStringList families;
+  for (std::string_view face : WindowDesign::FontFaces) families << FromUtf8(face);
+  windowFont.setFamilies(families);
+  windowFont.setPixelSize(WindowDesign::FontPixelHeight);
   setFont(windowFont);
 
-  PanelBar = MakePanel(this, "PanelBar", {0, 0, 472, 31});
-  Panel1 = MakePanel(PanelBar, "Panel1", {0, 0, 219, 31});
-  Panel2 = MakePanel(PanelBar, "Panel2", {220, 0, 90, 31});
-  Panel3 = MakePanel(PanelBar, "Panel3", {311, 0, 90, 31});
-  PanelExit = MakePanel(PanelBar, "PanelExit", {400, 0, 70, 31});
-
-  LabelMsg01 = MakeLabel(Panel1, "LabelMsg01", {8, 10, 64, 12}, "元ﾌｧｲﾙ選択");
-  SpButtonAllSelect = MakeSpeedButton(Panel1, "SpButtonAllSelect", {80, 3, 62, 25}, "全選択");
-  SetHint(SpButtonAllSelect, "すべての元ファイルを選択する", true);
-  SpButtonAllClear = MakeSpeedButton(Panel1, "SpButtonAllClear", {148, 3, 62, 25}, "選択解除");
-  SetHint(SpButtonAllClear, "すべての選択をクリアする", true);
-
-  SpButtonCipher = MakeSpeedButton(Panel2, "SpButtonCipher", {15, 3, 60, 25}, "暗号化");
-  SetTextColour(SpButtonCipher, Red);
-  SpButtonCipher->setEnabled(false);
-
-  SpButtonRestor = MakeSpeedButton(Panel3, "SpButtonRestor", {15, 3, 60, 25}, "復元");
-  SetTextColour(SpButtonRestor, Blue);
-  SetHint(SpButtonRestor, "暗号化ファイルを復元する", false);
-  SpButtonRestor->setEnabled(false);
-
-  SpButtonExit = MakeSpeedButton(PanelExit, "SpButtonExit", {10, 3, 49, 25}, "");
-  SpButtonExit->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  SpButtonExit->setIcon(ExitButtonIcon());
-  SpButtonExit->setIconSize({20, 20});
-  SetHint(SpButtonExit, "終了", true);
-
-  LabelMsg02 = MakeLabel(this, "LabelMsg02", {4, 40, 58, 12}, "Password");
-  SetTextColour(LabelMsg02, Red);
-  SetFontStyle(LabelMsg02, true, false);
-
-  EditPassword = MakeEdit(this, "EditPassword", {72, 36, 49, 20});
-  EditPassword->setValidator(new Cp932LimitValidator(EditPassword));
-  EditPassword->setEchoMode(QLineEdit::Password);
-  // Styles pick their own password character (often a bullet); this field
-  // shows an asterisk on every style.
-  EditPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-
-  LabelMsg07 =
-      MakeLabel(this, "LabelMsg07", {4, 60, 179, 12}, " < 半角（英・数・符号）で７桁入力 > ");
-  SetBackground(LabelMsg07, Yellow);
-  LabelMsg08 = MakeLabel(this, "LabelMsg08", {4, 73, 176, 12}, " < 大文字と小文字は区別される > ");
-  SetBackground(LabelMsg08, Lime);
-
-  LabelMsg03 = MakeLabel(this, "LabelMsg03", {296, 35, 65, 12}, "元ファイル名");
-  auto* list = new FileListBox(this);
-  list->onClick = [this] { ListBox1Click(); };
-  ListBox1 = list;
-  ListBox1->setObjectName("ListBox1");
-  ListBox1->setGeometry(296, 50, 169, 245);
-  ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-  ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ListBox1->setUniformItemSizes(true);
-  ListBox1->setItemDelegate(new FixedRowHeight(ListBox1));
-  for (int row = 0; row < FileLimit; ++row) {
-    auto* item = new QListWidgetItem(ListBox1);
-    item->setData(Qt::UserRole, QByteArray());
+  for (const ControlDesign& design : WindowDesign::Controls) {
+    QWidget* parent = design.parent == "Form1" ? static_cast<QWidget*>(this)
+                                               : findChild<QWidget*>(FromUtf8(design.parent));
+    QWidget* widget = MakeControl(design, parent);
+    widget->setObjectName(FromUtf8(design.name));
+    widget->setGeometry(design.left, design.top, design.width, design.height);
+    if (design.colour) SetTextColour(widget, ToQColor(*design.colour));
+    if (design.background) SetBackground(widget, ToQColor(*design.background));
+    if (design.bold || design.underlined) SetFontStyle(widget, design.bold, design.underlined);
+    if (auto* button = qobject_cast<QToolButton*>(widget)) {
+      if (!design.hint.empty()) SetHint(button, design.hint, design.hintShown);
+      button->setAccessibleName(FromUtf8(WindowDesign::SpokenName(design)));
+    }
+    if (design.kind == ControlKind::Edit || design.kind == ControlKind::ListBox) {
+      const QString caption = FromUtf8(WindowDesign::CaptionOf(design.name));
+      widget->setAccessibleName(caption);
+      // The caption is the field's label for assistive technology too.
+      const auto labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+      for (QLabel* label : labels)
+        if (label->text() == caption) label->setBuddy(widget);
+    }
+    widget->setEnabled(design.enabledAtStart);
   }
-  // No row is current until the user picks one; without this, the list would
-  // make its first row current when it first gets the focus.
-  ListBox1->setCurrentIndex(QModelIndex());
 
-  LabelMsg04 = MakeLabel(this, "LabelMsg04", {230, 322, 95, 12}, "元ﾌｧｲﾙのフォルダ");
-  Edit1 = MakeEdit(this, "Edit1", {230, 336, 235, 20});
-
-  GroupBox1 = MakeGroupBox(this, "GroupBox1", {4, 92, 285, 108}, " ファイルの準備 ");
-  SetTextColour(GroupBox1, Maroon);
-  LabelMsg21 = MakeLabel(GroupBox1, "LabelMsg21", {8, 16, 261, 12},
-                         "事前に、変換したい元ファイルをフォルダに保存する");
-  SetTextColour(LabelMsg21, Black);
-  LabelMsg22 = MakeLabel(GroupBox1, "LabelMsg22", {8, 32, 82, 12}, "暗号化する場合");
-  SetTextColour(LabelMsg22, Red);
-  LabelMsg23 =
-      MakeLabel(GroupBox1, "LabelMsg23", {96, 32, 175, 12}, "： ﾃｷｽﾄ・ﾌｧｲﾙを \\Txtﾌｫﾙﾀﾞに保存");
-  SetTextColour(LabelMsg23, Black);
-  LabelMsg24 = MakeLabel(GroupBox1, "LabelMsg24", {8, 48, 82, 12}, "復　 元する場合");
-  SetTextColour(LabelMsg24, Blue);
-  LabelMsg25 =
-      MakeLabel(GroupBox1, "LabelMsg25", {96, 48, 176, 12}, "： 暗号化ﾌｧｲﾙを \\Cipﾌｫﾙﾀﾞに保存");
-  SetTextColour(LabelMsg25, Black);
-  LabelMsg27 =
-      MakeLabel(GroupBox1, "LabelMsg27", {8, 86, 202, 12}, "《注意》保存ﾌｫﾙﾀﾞ以外は空にすること！");
-  SetTextColour(LabelMsg27, Maroon);
-  SetFontStyle(LabelMsg27, false, true);
-  LabelMsg26 = MakeLabel(GroupBox1, "LabelMsg26", {8, 68, 196, 12},
-                         "【参考】保存ﾌｧｲﾙ数は複数可（１～２０）");
-  SetTextColour(LabelMsg26, Maroon);
-  SetFontStyle(LabelMsg26, false, true);
-
-  GroupBox2 = MakeGroupBox(this, "GroupBox2", {4, 208, 285, 89}, " 操作の手順 ");
-  SetTextColour(GroupBox2, Blue);
-  LabelMsg09 = MakeLabel(GroupBox2, "LabelMsg09", {8, 16, 141, 12}, "①Passwordをキー入力する");
-  SetTextColour(LabelMsg09, Black);
-  LabelMsg10 =
-      MakeLabel(GroupBox2, "LabelMsg10", {8, 34, 182, 12}, "②元ﾌｧｲﾙを選択する（* 選択ﾌｧｲﾙ）");
-  SetTextColour(LabelMsg10, Black);
-  LabelMsg12 =
-      MakeLabel(GroupBox2, "LabelMsg12", {8, 68, 176, 12}, "③「暗号化」／｢復元｣をクリックする");
-  SetTextColour(LabelMsg12, Black);
-  // Takes its group's colour.
-  LabelMsg11 = MakeLabel(GroupBox2, "LabelMsg11", {12, 52, 260, 12},
-                         "個々のﾌｧｲﾙを選択／解除する時はﾏｳｽでｸﾘｯｸする");
-
-  GroupBox3 = MakeGroupBox(this, "GroupBox3", {4, 308, 210, 54}, " 作成ﾌｧｲﾙ／残るﾌｧｲﾙ ");
-  LabelMsg32 =
-      MakeLabel(GroupBox3, "LabelMsg32", {8, 32, 174, 12}, "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る");
-  LabelMsg30 =
-      MakeLabel(GroupBox3, "LabelMsg30", {8, 16, 188, 12}, "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ");
+  PanelBar = Find<QFrame>("PanelBar");
+  Panel1 = Find<QFrame>("Panel1");
+  Panel2 = Find<QFrame>("Panel2");
+  Panel3 = Find<QFrame>("Panel3");
+  PanelExit = Find<QFrame>("PanelExit");
+  SpButtonExit = Find<QToolButton>("SpButtonExit");
+  SpButtonAllSelect = Find<QToolButton>("SpButtonAllSelect");
+  SpButtonAllClear = Find<QToolButton>("SpButtonAllClear");
+  SpButtonCipher = Find<QToolButton>("SpButtonCipher");
+  SpButtonRestor = Find<QToolButton>("SpButtonRestor");
+  GroupBox1 = Find<QGroupBox>("GroupBox1");
+  GroupBox2 = Find<QGroupBox>("GroupBox2");
+  GroupBox3 = Find<QGroupBox>("GroupBox3");
+  ListBox1 = Find<QListWidget>("ListBox1");
+  EditPassword = Find<QLineEdit>("EditPassword");
+  Edit1 = Find<QLineEdit>("Edit1");
+  LabelMsg01 = Find<QLabel>("LabelMsg01");
+  LabelMsg02 = Find<QLabel>("LabelMsg02");
+  LabelMsg03 = Find<QLabel>("LabelMsg03");
+  LabelMsg04 = Find<QLabel>("LabelMsg04");
+  LabelMsg07 = Find<QLabel>("LabelMsg07");
+  LabelMsg08 = Find<QLabel>("LabelMsg08");
+  LabelMsg09 = Find<QLabel>("LabelMsg09");
+  LabelMsg10 = Find<QLabel>("LabelMsg10");
+  LabelMsg12 = Find<QLabel>("LabelMsg12");
+  LabelMsg21 = Find<QLabel>("LabelMsg21");
+  LabelMsg22 = Find<QLabel>("LabelMsg22");
+  LabelMsg23 = Find<QLabel>("LabelMsg23");
+  LabelMsg24 = Find<QLabel>("LabelMsg24");
+  LabelMsg25 = Find<QLabel>("LabelMsg25");
+  LabelMsg27 = Find<QLabel>("LabelMsg27");
+  LabelMsg26 = Find<QLabel>("LabelMsg26");
+  LabelMsg32 = Find<QLabel>("LabelMsg32");
+  LabelMsg30 = Find<QLabel>("LabelMsg30");
+  LabelMsg11 = Find<QLabel>("LabelMsg11");
 
   setTabOrder(EditPassword, Edit1);
   setTabOrder(Edit1, ListBox1);
   EditPassword->setFocus();
+}
+
+QWidget* TForm1::MakeControl(const ControlDesign& design, QWidget* parent) {
+  const QString text = FromUtf8(design.text);
+  switch (design.kind) {
+    case ControlKind::Panel:
+      return MakePanel(parent);
+    case ControlKind::Label:
+      return MakeLabel(parent, text);
+    case ControlKind::GroupBox:
+      return new CaptionOnFrameGroupBox(text, parent);
+    case ControlKind::SpeedButton: {
+      QToolButton* button = MakeSpeedButton(parent, text);
+      if (design.name == "SpButtonExit") {
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        button->setIcon(ExitButtonIcon());
+        button->setIconSize({WindowDesign::ExitPictureSize, WindowDesign::ExitPictureSize});
+      }
+      return button;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(parent);
+      if (design.name == "EditPassword") {
+        edit->setValidator(new Cp932LimitValidator(edit));
+        edit->setEchoMode(QLineEdit::Password);
+        // Styles pick their own password character (often a bullet); this
+        // field shows an asterisk on every style.
+        edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+      }
+      return edit;
+    }
+    case ControlKind::ListBox:
+      return MakeFileList(parent);
+  }
+  return nullptr;
+}
+
+QListWidget* TForm1::MakeFileList(QWidget* parent) {
+  auto* list = new FileListBox(parent);
+  list->onClick = [this] { ListBox1Click(); };
+  list->onSelectAll = [this] { SpButtonAllSelectClick(); };
+  list->onClearAll = [this] { SpButtonAllClearClick(); };
+  list->onEnter = [this] { StartEnabledRun(); };
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setUniformItemSizes(true);
+  list->setItemDelegate(new FixedRowHeight(list));
+  for (int row = 0; row < FileLimit; ++row) {
+    auto* item = new QListWidgetItem(list);
+    item->setData(Qt::UserRole, QByteArray());
+  }
+  // No row is current until the user picks one; without this, the list would
+  // make its first row current when it first gets the focus.
+  list->setCurrentIndex(QModelIndex());
+  return list;
+}
+
+template <typename Widget>
+Widget* TForm1::Find(const char* name) {
+  return findChild<Widget*>(QString::fromLatin1(name));
 }
 
 void TForm1::ConnectEvents() {
@@ -442,6 +473,26 @@ void TForm1::ConnectEvents() {
   connect(SpButtonAllClear, &QToolButton::clicked, this, [this] { SpButtonAllClearClick(); });
   connect(SpButtonCipher, &QToolButton::clicked, this, [this] { SpButtonCipherClick(); });
   connect(SpButtonRestor, &QToolButton::clicked, this, [this] { SpButtonRestorClick(); });
+  connect(EditPassword, &QLineEdit::returnPressed, this, [this] { StartEnabledRun(); });
+}
+
+void TForm1::StartEnabledRun() {
+  // At most one run button is ever enabled; with neither, Enter does what a
+  // click on a disabled button does: nothing.
+  if (SpButtonCipher->isEnabled()) {
+    SpButtonCipherClick();
+  } else if (SpButtonRestor->isEnabled()) {
+    SpButtonRestorClick();
+  }
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  // Alt+F4 ends the program where no window manager takes the key first.
+  if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm1::FormCreate() {
@@ -486,6 +537,7 @@ void TForm1::SetRowText(int row, const std::string& text) {
   const QByteArray bytes = QByteArray::fromStdString(text);
   item->setData(Qt::UserRole, bytes);
   item->setText(QString::fromUtf8(bytes));
+  item->setData(Qt::AccessibleTextRole, QString::fromUtf8(RowReading(text)));
 }
 
 int TForm1::CurrentRow() { return ListBox1->currentRow(); }

@@ -10,14 +10,16 @@
 #include <string>
 
 #include "app/shared_state.h"
-#include "app/window_placement.h"
+#include "app/window_design.h"
 #include "app/window_operations.h"
+#include "app/window_placement.h"
 #include "platform/file_services.h"
 
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QListWidget;
 class QToolButton;
 
@@ -60,9 +62,19 @@ class TForm1 : public QWidget, public WindowOperations {
   void ShowError(const std::string& text) override;
   void Close() override;
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void BuildControls();
+  QWidget* MakeControl(const ControlDesign& design, QWidget* parent);
+  QListWidget* MakeFileList(QWidget* parent);
+  template <typename Widget>
+  Widget* Find(const char* name);
   void ConnectEvents();
+  // Enter in the password field or the list: a click on the run button
+  // that is enabled, if one is.
+  void StartEnabledRun();
   // The one place that opens a message box: beeps, shows the box modally and
   // returns the index of the button chosen. Closing the box counts as its
   // last button.

@@ -7,6 +7,11 @@ files.
     exit_button.bmp   40 x 20, the exit button: two 20 x 20 images side by
                       side, a white figure running out through a door on
                       green (normal look), then the same in grey (disabled).
+    exit_button_2x.bmp
+                      80 x 40, the same for screens of twice the density:
+                      each look redrawn at 40 x 40 by Scale2x, which keeps
+                      the edges of the 20 x 20 drawing and rounds its
+                      diagonals instead of doubling every pixel into a block.
     txtcip_icon.ico   the Windows program's icon: the 32 x 32 window icon and
                       the 16 x 16 drawing, both in 16 colours.
     txtcip_icon_N.png N x N for N in 16, 32, 48, 64, 128 and 256, the icon of
@@ -286,6 +291,28 @@ def disabled_look(image, ground, light, shade):
     return out
 
 
+def scale2x(image):
+    """The picture at twice its size by Scale2x: each pixel becomes four,
+    and a corner of the four takes the colour of the two neighbours beside
+    it when they agree (and the other two do not), so that a diagonal edge
+    runs on as a finer diagonal rather than as a staircase of blocks."""
+    height, width = len(image), len(image[0])
+
+    def at(x, y):
+        return image[min(max(y, 0), height - 1)][min(max(x, 0), width - 1)]
+
+    out = [[0] * (2 * width) for _ in range(2 * height)]
+    for y in range(height):
+        for x in range(width):
+            p = image[y][x]
+            up, down, left, right = at(x, y - 1), at(x, y + 1), at(x - 1, y), at(x + 1, y)
+            out[2 * y][2 * x] = up if left == up and left != down and up != right else p
+            out[2 * y][2 * x + 1] = right if up == right and up != left and right != down else p
+            out[2 * y + 1][2 * x] = left if down == left and down != right and left != up else p
+            out[2 * y + 1][2 * x + 1] = down if right == down and right != up and down != left else p
+    return out
+
+
 def side_by_side(left, right):
     return [a + b for a, b in zip(left, right)]
 
@@ -381,7 +408,10 @@ def main():
     green, silver, white, grey = COLOURS["g"], COLOURS["s"], COLOURS["w"], COLOURS["d"]
     normal = parse(EXIT_SIGN, green)
     check("exit sign", normal, 20, 20)
-    exit_button = side_by_side(normal, disabled_look(normal, silver, white, grey))
+    disabled = disabled_look(normal, silver, white, grey)
+    exit_button = side_by_side(normal, disabled)
+    exit_button_2x = side_by_side(scale2x(normal), scale2x(disabled))
+    check("exit sign at 2 x", exit_button_2x, 80, 40)
     icon = draw_icon()
     check("icon", icon, 32, 32)
     icon_16 = parse(ICON_16, COLOURS["t"])
@@ -391,7 +421,7 @@ def main():
         icons[size] = draw_large_icon(size)
 
     here = os.path.dirname(os.path.abspath(__file__))
-    pictures = {"txtcip_icon": icon, "exit_button": exit_button}
+    pictures = {"txtcip_icon": icon, "exit_button": exit_button, "exit_button_2x": exit_button_2x}
     for name, image in pictures.items():
         with open(os.path.join(here, name + ".bmp"), "wb") as out:
             out.write(bmp_4bit(image))

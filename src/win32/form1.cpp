@@ -1,6 +1,7 @@
 #include "win32/form1.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <uxtheme.h>
 
 #include <algorithm>
@@ -9,14 +10,17 @@
 
 #include "app/messages.h"
 #include "app/password_limit.h"
-#include "app/window_placement.h"
 #include "app/start_up.h"
+#include "app/window_design.h"
+#include "app/window_placement.h"
 #include "cipher/encryption_run.h"
 #include "cipher/restoration_run.h"
 #include "filelist/folder_scan.h"
 #include "filelist/row_marks.h"
 #include "platform/text_encoding.h"
+#include "win32/control_accessible.h"
 #include "win32/resource_ids.h"
+#include "win32/screen_scale.h"
 #include "win32/wide_text.h"
 #include "win32/window_classes.h"
 
@@ -25,17 +29,9 @@ namespace {
 constexpr wchar_t FormClass[] = L"TxtcipForm1";
 constexpr wchar_t FormProperty[] = L"TxtcipForm";
 
-constexpr int ClientWidth = 472;
-constexpr int ClientHeight = 368;
-constexpr int RowHeight = 12;
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-constexpr COLORREF Red = RGB(0xFF, 0x00, 0x00);
-constexpr COLORREF Blue = RGB(0x00, 0x00, 0xFF);
-constexpr COLORREF Maroon = RGB(0x80, 0x00, 0x00);
-constexpr COLORREF Black = RGB(0x00, 0x00, 0x00);
-constexpr COLORREF Yellow = RGB(0xFF, 0xFF, 0x00);
-constexpr COLORREF Lime = RGB(0x00, 0xFF, 0x00);
+COLORREF ToColorRef(DesignColour colour) { return RGB(colour.red, colour.green, colour.blue); }
 
 // Control identifiers, in the order of the controls' declaration.
 enum ControlId : int {
@@ -58,14 +54,14 @@ enum ControlId : int {
   IdLabel,  // every label; the logic never asks for one by its identifier
 };
 
-// The colours a label or a group box draws its text in, and its background
-// where it has one of its own.
-struct Look {
-  COLORREF text;
-  std::optional<COLORREF> background;
-};
-
-RECT Box(int left, int top, int width, int height) { return RECT{left, top, width, height}; }
+// A control's place at `dpi`, as left, top, width, height: its edges are
+// scaled, so that controls that touch at 96 dots per inch still touch.
+RECT Place(const ControlDesign& design, UINT dpi) {
+  const int left = Scaled(design.left, dpi);
+  const int top = Scaled(design.top, dpi);
+  return RECT{left, top, Scaled(design.left + design.width, dpi) - left,
+              Scaled(design.top + design.height, dpi) - top};
+}
 
 HWND CreateControl(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
                    HWND parent, int id, RECT geometry) {
@@ -78,8 +74,22 @@ HWND CreateControl(DWORD exStyle, const wchar_t* className, const std::wstring& 
 // A label is one line that never wraps: a text a little wider than its
 // label loses its last pixels, not its last word.
 HWND MakeLabel(HWND parent, RECT geometry, std::string_view text) {
-  return CreateControl(0, L"STATIC", WideFromUtf8(text), SS_LEFTNOWORDWRAP | SS_NOPREFIX, parent, IdLabel,
-                       geometry);
+  return CreateControl(0, L"STATIC", WideFromUtf8(text), SS_LEFTNOWORDWRAP | SS_NOPREFIX, parent,
+                       IdLabel, geometry);
+}
+
+bool ControlKeyDown() { return GetKeyState(VK_CONTROL) < 0; }
+bool ShiftKeyDown() { return GetKeyState(VK_SHIFT) < 0; }
+bool AltKeyDown() { return GetKeyState(VK_MENU) < 0; }
+
+// The dialog manager of the message loop takes Enter for the default button
+// of a dialog; a field that starts a run on Enter asks for the key itself.
+LRESULT WantEnter(HWND window, WPARAM wParam, LPARAM lParam) {
+  LRESULT code = CallBase(window, WM_GETDLGCODE, wParam, lParam);
+  const auto* message = reinterpret_cast<const MSG*>(lParam);
+  if (message != nullptr && message->message == WM_KEYDOWN && message->wParam == VK_RETURN)
+    code |= DLGC_WANTMESSAGE;
+  return code;
 }
 
 TForm1* FormOf(HWND window) {
@@ -114,7 +124,39 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       }
       return result;
     }
+    case WM_GETDLGCODE:
+      return WantEnter(window, wParam, lParam);
+    case WM_GETOBJECT:
+      if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
+      break;
+    case WM_CHAR:
+      // Space, Enter and Ctrl+A are keys of their own here; as characters
+      // they would make the list jump to a row that begins with them.
+      if (wParam == L' ' || wParam == L'\r' || wParam == 0x01) return 0;
+      break;
     case WM_KEYDOWN: {
+      TForm1* owner = FormOf(window);
+      // The keys that stand for the mouse: Space for a click on the current
+      // row, Ctrl+A and Ctrl+Shift+A for the select-all and clear-all
+      // buttons, Enter for the run button that is enabled.
+      if (owner != nullptr && !AltKeyDown()) {
+        if (wParam == VK_SPACE && !ControlKeyDown() && !ShiftKeyDown()) {
+          owner->ListBox1Click();
+          return 0;
+        }
+        if (wParam == 'A' && ControlKeyDown()) {
+          if (ShiftKeyDown()) {
+            owner->SpButtonAllClearClick();
+          } else {
+            owner->SpButtonAllSelectClick();
+          }
+          return 0;
+        }
+        if (wParam == VK_RETURN && !ControlKeyDown() && !ShiftKeyDown()) {
+          owner->StartEnabledRun();
+          return 0;
+        }
+      }
       const LRESULT before = SendMessageW(window, LB_GETCURSEL, 0, 0);
       const LRESULT result = CallBase(window, message, wParam, lParam);
       if (SendMessageW(window, LB_GETCURSEL, 0, 0) != before) {
@@ -167,9 +209,22 @@ std::wstring ClipboardText(HWND owner) {
 
 LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_GETDLGCODE:
+      return WantEnter(window, wParam, lParam);
+    case WM_GETOBJECT:
+      if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN && !ControlKeyDown() && !ShiftKeyDown() && !AltKeyDown()) {
+        if (TForm1* form = FormOf(window)) form->StartEnabledRun();
+        return 0;
+      }
+      break;
     case WM_CHAR:
     case WM_IME_CHAR: {
       const auto character = static_cast<wchar_t>(wParam);
+      // Enter has started a run already; a single-line field would beep.
+      if (character == L'\r') return 0;
       // Backspace and the control keys (copy, paste, select all) are the
       // edit box's own business.
       if (character < 32) break;
@@ -188,11 +243,12 @@ LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   return CallBase(window, message, wParam, lParam);
 }
 
-// Gives one control the font of `font`; for EnumChildWindows, which calls
-// back with the system's calling convention (a lambda has another on i686).
-BOOL CALLBACK SetFontOf(HWND control, LPARAM font) {
-  SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
-  return TRUE;
+// The folder field: an edit box that screen readers know by its caption.
+LRESULT CALLBACK FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_GETOBJECT) {
+    if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
+  }
+  return CallBase(window, message, wParam, lParam);
 }
 
 // The buttons of the next message box, renamed as the box opens: MessageBox
@@ -209,7 +265,8 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE && pendingButtons != nullptr) {
     const auto box = reinterpret_cast<HWND>(wParam);
     SetDlgItemTextW(box, IDOK, pendingButtons->ok.c_str());
-    if (!pendingButtons->cancel.empty()) SetDlgItemTextW(box, IDCANCEL, pendingButtons->cancel.c_str());
+    if (!pendingButtons->cancel.empty())
+      SetDlgItemTextW(box, IDCANCEL, pendingButtons->cancel.c_str());
     pendingButtons = nullptr;
   }
   return CallNextHookEx(buttonHook, code, wParam, lParam);
@@ -235,13 +292,20 @@ TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(
   }();
   (void)formClass;
 
-  RECT outer{0, 0, ClientWidth, ClientHeight};
-  AdjustWindowRectEx(&outer, FormStyle, FALSE, 0);
-  Form1 = CreateWindowExW(0, FormClass, WideFromUtf8(" ファイルの暗号化／復元　Ver 1.40").c_str(),
-                          FormStyle, CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-                          outer.bottom - outer.top, nullptr, nullptr, GetModuleHandleW(nullptr),
-                          nullptr);
+  // The window is made at the design's size, then sized for the monitor it
+  // lands on, whose scale only the window can tell.
+  const SIZE designSize =
+      OuterSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight, FormStyle, 96);
+  Form1 = CreateWindowExW(0, FormClass, WideFromUtf8(WindowDesign::Caption).c_str(), FormStyle,
+                          CW_USEDEFAULT, CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr,
+                          nullptr, GetModuleHandleW(nullptr), nullptr);
   SetPropW(Form1, FormProperty, this);
+  dpi_ = DpiOf(Form1);
+  const SIZE outer = OuterSize(Scaled(WindowDesign::ClientWidth, dpi_),
+                               Scaled(WindowDesign::ClientHeight, dpi_), FormStyle, dpi_);
+  SetWindowPos(Form1, nullptr, 0, 0, outer.cx, outer.cy,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea();
   BuildControls();
   FormCreate();
 }
@@ -251,52 +315,64 @@ TForm1::~TForm1() {
     RemovePropW(Form1, FormProperty);
     DestroyWindow(Form1);
   }
-  for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(boldFont_),
-                         static_cast<HGDIOBJ>(underlinedFont_), static_cast<HGDIOBJ>(exitPicture_)})
-    if (object != nullptr) DeleteObject(object);
+  DeleteFonts();
+  for (HBITMAP picture : {exitPicture_, exitPicture2x_})
+    if (picture != nullptr) DeleteObject(picture);
+  for (const auto& [colour, brush] : brushes_) DeleteObject(brush);
+}
+
+// Each control's given name, its field and its identifier.
+struct TForm1::Member {
+  std::string_view name;
+  HWND TForm1::*field;
+  int id;
+};
+
+std::span<const TForm1::Member> TForm1::Members() {
+  static const Member members[] = {
+      {"Form1", &TForm1::Form1, 0},
+      {"PanelBar", &TForm1::PanelBar, IdPanelBar},
+      {"Panel1", &TForm1::Panel1, IdPanel1},
+      {"Panel2", &TForm1::Panel2, IdPanel2},
+      {"Panel3", &TForm1::Panel3, IdPanel3},
+      {"PanelExit", &TForm1::PanelExit, IdPanelExit},
+      {"SpButtonExit", &TForm1::SpButtonExit, IdSpButtonExit},
+      {"SpButtonAllSelect", &TForm1::SpButtonAllSelect, IdSpButtonAllSelect},
+      {"SpButtonAllClear", &TForm1::SpButtonAllClear, IdSpButtonAllClear},
+      {"SpButtonCipher", &TForm1::SpButtonCipher, IdSpButtonCipher},
+      {"SpButtonRestor", &TForm1::SpButtonRestor, IdSpButtonRestor},
+      {"GroupBox1", &TForm1::GroupBox1, IdGroupBox1},
+      {"GroupBox2", &TForm1::GroupBox2, IdGroupBox2},
+      {"GroupBox3", &TForm1::GroupBox3, IdGroupBox3},
+      {"ListBox1", &TForm1::ListBox1, IdListBox1},
+      {"EditPassword", &TForm1::EditPassword, IdEditPassword},
+      {"Edit1", &TForm1::Edit1, IdEdit1},
+      {"LabelMsg01", &TForm1::LabelMsg01, IdLabel},
+      {"LabelMsg02", &TForm1::LabelMsg02, IdLabel},
+      {"LabelMsg03", &TForm1::LabelMsg03, IdLabel},
+      {"LabelMsg04", &TForm1::LabelMsg04, IdLabel},
+      {"LabelMsg07", &TForm1::LabelMsg07, IdLabel},
+      {"LabelMsg08", &TForm1::LabelMsg08, IdLabel},
+      {"LabelMsg09", &TForm1::LabelMsg09, IdLabel},
+      {"LabelMsg10", &TForm1::LabelMsg10, IdLabel},
+      {"LabelMsg12", &TForm1::LabelMsg12, IdLabel},
+      {"LabelMsg21", &TForm1::LabelMsg21, IdLabel},
+      {"LabelMsg22", &TForm1::LabelMsg22, IdLabel},
+      {"LabelMsg23", &TForm1::LabelMsg23, IdLabel},
+      {"LabelMsg24", &TForm1::LabelMsg24, IdLabel},
+      {"LabelMsg25", &TForm1::LabelMsg25, IdLabel},
+      {"LabelMsg27", &TForm1::LabelMsg27, IdLabel},
+      {"LabelMsg26", &TForm1::LabelMsg26, IdLabel},
+      {"LabelMsg32", &TForm1::LabelMsg32, IdLabel},
+      {"LabelMsg30", &TForm1::LabelMsg30, IdLabel},
+      {"LabelMsg11", &TForm1::LabelMsg11, IdLabel},
+  };
+  return members;
 }
 
 HWND TForm1::Control(std::string_view name) const {
-  static const std::pair<std::string_view, HWND TForm1::*> controls[] = {
-      {"Form1", &TForm1::Form1},
-      {"PanelBar", &TForm1::PanelBar},
-      {"Panel1", &TForm1::Panel1},
-      {"Panel2", &TForm1::Panel2},
-      {"Panel3", &TForm1::Panel3},
-      {"PanelExit", &TForm1::PanelExit},
-      {"SpButtonExit", &TForm1::SpButtonExit},
-      {"SpButtonAllSelect", &TForm1::SpButtonAllSelect},
-      {"SpButtonAllClear", &TForm1::SpButtonAllClear},
-      {"SpButtonCipher", &TForm1::SpButtonCipher},
-      {"SpButtonRestor", &TForm1::SpButtonRestor},
-      {"GroupBox1", &TForm1::GroupBox1},
-      {"GroupBox2", &TForm1::GroupBox2},
-      {"GroupBox3", &TForm1::GroupBox3},
-      {"ListBox1", &TForm1::ListBox1},
-      {"EditPassword", &TForm1::EditPassword},
-      {"Edit1", &TForm1::Edit1},
-      {"LabelMsg01", &TForm1::LabelMsg01},
-      {"LabelMsg02", &TForm1::LabelMsg02},
-      {"LabelMsg03", &TForm1::LabelMsg03},
-      {"LabelMsg04", &TForm1::LabelMsg04},
-      {"LabelMsg07", &TForm1::LabelMsg07},
-      {"LabelMsg08", &TForm1::LabelMsg08},
-      {"LabelMsg09", &TForm1::LabelMsg09},
-      {"LabelMsg10", &TForm1::LabelMsg10},
-      {"LabelMsg12", &TForm1::LabelMsg12},
-      {"LabelMsg21", &TForm1::LabelMsg21},
-      {"LabelMsg22", &TForm1::LabelMsg22},
-      {"LabelMsg23", &TForm1::LabelMsg23},
-      {"LabelMsg24", &TForm1::LabelMsg24},
-      {"LabelMsg25", &TForm1::LabelMsg25},
-      {"LabelMsg27", &TForm1::LabelMsg27},
-      {"LabelMsg26", &TForm1::LabelMsg26},
-      {"LabelMsg32", &TForm1::LabelMsg32},
-      {"LabelMsg30", &TForm1::LabelMsg30},
-      {"LabelMsg11", &TForm1::LabelMsg11},
-  };
-  for (const auto& [controlName, member] : controls)
-    if (controlName == name) return this->*member;
+  for (const Member& member : Members())
+    if (member.name == name) return this->*member.field;
   return nullptr;
 }
 
@@ -312,86 +388,24 @@ int TForm1::RunMessageLoop(HWND window) {
 }
 
 void TForm1::BuildControls() {
-  // The window's font: "ＭＳ Ｐゴシック" at a character height of 12
-  // pixels, with the Shift-JIS character set, and its bold and underlined
-  // kinds for the labels that ask for them.
-  LOGFONTW face{};
-  face.lfHeight = -12;
-  face.lfWeight = FW_NORMAL;
-  face.lfCharSet = SHIFTJIS_CHARSET;
-  const std::wstring faceName = WideFromUtf8("ＭＳ Ｐゴシック");
-  faceName.copy(face.lfFaceName, LF_FACESIZE - 1);
-  font_ = CreateFontIndirectW(&face);
-  LOGFONTW bold = face;
-  bold.lfWeight = FW_BOLD;
-  boldFont_ = CreateFontIndirectW(&bold);
-  LOGFONTW underlined = face;
-  underlined.lfUnderline = TRUE;
-  underlinedFont_ = CreateFontIndirectW(&underlined);
-  exitPicture_ = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr),
-                                                 MAKEINTRESOURCEW(ExitPictureId), IMAGE_BITMAP, 0,
-                                                 0, LR_DEFAULTCOLOR));
-
-  PanelBar = CreatePanel(Form1, IdPanelBar, Box(0, 0, 472, 31));
-  Panel1 = CreatePanel(PanelBar, IdPanel1, Box(0, 0, 219, 31));
-  Panel2 = CreatePanel(PanelBar, IdPanel2, Box(220, 0, 90, 31));
-  Panel3 = CreatePanel(PanelBar, IdPanel3, Box(311, 0, 90, 31));
-  PanelExit = CreatePanel(PanelBar, IdPanelExit, Box(400, 0, 70, 31));
-
-  LabelMsg01 = MakeLabel(Panel1, Box(8, 10, 64, 12), "元ﾌｧｲﾙ選択");
-  const auto caption = [](std::string_view text) { return WideFromUtf8(text); };
-  SpButtonAllSelect = CreateSpeedButton(Panel1, IdSpButtonAllSelect, Box(80, 3, 62, 25),
-                                        caption("全選択").c_str(), Black);
-  SpButtonAllClear = CreateSpeedButton(Panel1, IdSpButtonAllClear, Box(148, 3, 62, 25),
-                                       caption("選択解除").c_str(), Black);
-  SpButtonCipher = CreateSpeedButton(Panel2, IdSpButtonCipher, Box(15, 3, 60, 25),
-                                     caption("暗号化").c_str(), Red);
-  SpButtonRestor = CreateSpeedButton(Panel3, IdSpButtonRestor, Box(15, 3, 60, 25),
-                                     caption("復元").c_str(), Blue);
-  SpButtonExit =
-      CreateSpeedButton(PanelExit, IdSpButtonExit, Box(10, 3, 49, 25), L"", Black, exitPicture_);
-  EnableWindow(SpButtonCipher, FALSE);
-  EnableWindow(SpButtonRestor, FALSE);
-
-  LabelMsg02 = MakeLabel(Form1, Box(4, 40, 58, 12), "Password");
-  // The three fields are made in their keyboard order: the Tab key follows
-  // the order in which the window's children were made.
-  EditPassword = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
-                               Form1, IdEditPassword, Box(72, 36, 49, 20));
-  SendMessageW(EditPassword, EM_SETPASSWORDCHAR, L'*', 0);
-  Subclass(EditPassword, PasswordProc);
-  LabelMsg07 = MakeLabel(Form1, Box(4, 60, 179, 12), " < 半角（英・数・符号）で７桁入力 > ");
-  LabelMsg08 = MakeLabel(Form1, Box(4, 73, 176, 12), " < 大文字と小文字は区別される > ");
-  LabelMsg03 = MakeLabel(Form1, Box(296, 35, 65, 12), "元ファイル名");
-  LabelMsg04 = MakeLabel(Form1, Box(230, 322, 95, 12), "元ﾌｧｲﾙのフォルダ");
-  Edit1 = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_AUTOHSCROLL, Form1, IdEdit1,
-                        Box(230, 336, 235, 20));
-  ListBox1 = CreateControl(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                           WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, Form1,
-                           IdListBox1, Box(296, 50, 169, 245));
-  Subclass(ListBox1, ListProc);
-
-  GroupBox1 = CreateControl(0, L"BUTTON", WideFromUtf8(" ファイルの準備 "), BS_GROUPBOX, Form1,
-                            IdGroupBox1, Box(4, 92, 285, 108));
-  LabelMsg21 = MakeLabel(GroupBox1, Box(8, 16, 261, 12),
-                         "事前に、変換したい元ファイルをフォルダに保存する");
-  LabelMsg22 = MakeLabel(GroupBox1, Box(8, 32, 82, 12), "暗号化する場合");
-  LabelMsg23 = MakeLabel(GroupBox1, Box(96, 32, 175, 12), "： ﾃｷｽﾄ・ﾌｧｲﾙを \\Txtﾌｫﾙﾀﾞに保存");
-  LabelMsg24 = MakeLabel(GroupBox1, Box(8, 48, 82, 12), "復　 元する場合");
-  LabelMsg25 = MakeLabel(GroupBox1, Box(96, 48, 176, 12), "： 暗号化ﾌｧｲﾙを \\Cipﾌｫﾙﾀﾞに保存");
-  LabelMsg27 = MakeLabel(GroupBox1, Box(8, 86, 202, 12), "《注意》保存ﾌｫﾙﾀﾞ以外は空にすること！");
-  LabelMsg26 = MakeLabel(GroupBox1, Box(8, 68, 196, 12), "【参考】保存ﾌｧｲﾙ数は複数可（１～２０）");
-  GroupBox2 = CreateControl(0, L"BUTTON", WideFromUtf8(" 操作の手順 "), BS_GROUPBOX, Form1,
-                            IdGroupBox2, Box(4, 208, 285, 89));
-  LabelMsg09 = MakeLabel(GroupBox2, Box(8, 16, 141, 12), "①Passwordをキー入力する");
-  LabelMsg10 = MakeLabel(GroupBox2, Box(8, 34, 182, 12), "②元ﾌｧｲﾙを選択する（* 選択ﾌｧｲﾙ）");
-  LabelMsg12 = MakeLabel(GroupBox2, Box(8, 68, 176, 12), "③「暗号化」／｢復元｣をクリックする");
-  LabelMsg11 = MakeLabel(GroupBox2, Box(12, 52, 260, 12),
-                         "個々のﾌｧｲﾙを選択／解除する時はﾏｳｽでｸﾘｯｸする");
-  GroupBox3 = CreateControl(0, L"BUTTON", WideFromUtf8(" 作成ﾌｧｲﾙ／残るﾌｧｲﾙ "), BS_GROUPBOX, Form1,
-                            IdGroupBox3, Box(4, 308, 210, 54));
-  LabelMsg32 = MakeLabel(GroupBox3, Box(8, 32, 174, 12), "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る");
-  LabelMsg30 = MakeLabel(GroupBox3, Box(8, 16, 188, 12), "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ");
+  exitPicture_ =
+      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ExitPictureId),
+                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  exitPicture2x_ =
+      static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ExitPicture2xId),
+                                      IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  for (const ControlDesign& design : WindowDesign::Controls) {
+    const Member* member = nullptr;
+    for (const Member& candidate : Members())
+      if (candidate.name == design.name) member = &candidate;
+    HWND parent = Control(design.parent);
+    if (member == nullptr || parent == nullptr) continue;
+    HWND control = MakeControl(design, parent, member->id);
+    this->*member->field = control;
+    built_.emplace_back(control, &design);
+    if (design.background) BrushOf(ToColorRef(*design.background));
+    if (!design.enabledAtStart) EnableWindow(control, FALSE);
+  }
   // A group box of the common controls 6 draws its caption in the theme's
   // colour, whatever WM_CTLCOLORSTATIC says; given a theme class that no
   // theme has (a space: Wine takes an empty name for none at all), it is
@@ -400,27 +414,127 @@ void TForm1::BuildControls() {
     ForwardChildNotifications(group);
     SetWindowTheme(group, L" ", L" ");
   }
-
-  // Every control takes the window's font; three labels take its bold or
-  // underlined kind.
-  EnumChildWindows(Form1, SetFontOf, reinterpret_cast<LPARAM>(font_));
-  SendMessageW(LabelMsg02, WM_SETFONT, reinterpret_cast<WPARAM>(boldFont_), FALSE);
-  for (HWND label : {LabelMsg26, LabelMsg27})
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(underlinedFont_), FALSE);
-
-  SendMessageW(ListBox1, LB_SETITEMHEIGHT, 0, RowHeight);
   for (int row = 0; row < FileLimit; ++row)
     SendMessageW(ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L""));
 
   tooltips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Form1, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, Form1, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
-  AddTooltip(SpButtonAllSelect, WideFromUtf8("すべての元ファイルを選択する").c_str());
-  AddTooltip(SpButtonAllClear, WideFromUtf8("すべての選択をクリアする").c_str());
-  AddTooltip(SpButtonExit, WideFromUtf8("終了").c_str());
-  // The restore button carries the hint "暗号化ファイルを復元する" with its
-  // display off, so it gets no tooltip at all.
+  // A button whose hint is not shown (the restore button's) gets no tooltip
+  // at all.
+  for (const auto& [control, design] : built_)
+    if (design->hintShown) AddTooltip(control, WideFromUtf8(design->hint).c_str());
+  ApplyScale(dpi_);
+}
+
+HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
+  const RECT place = Place(design, dpi_);
+  switch (design.kind) {
+    case ControlKind::Panel:
+      return CreatePanel(parent, id, place);
+    case ControlKind::Label:
+      return MakeLabel(parent, place, design.text);
+    case ControlKind::GroupBox:
+      return CreateControl(0, L"BUTTON", WideFromUtf8(design.text), BS_GROUPBOX, parent, id, place);
+    case ControlKind::SpeedButton: {
+      const auto colour = WindowDesign::TextColourOf(design);
+      const bool exit = design.name == "SpButtonExit";
+      return CreateSpeedButton(parent, id, place, WideFromUtf8(design.text).c_str(),
+                               colour ? ToColorRef(*colour) : GetSysColor(COLOR_BTNTEXT),
+                               WideFromUtf8(WindowDesign::SpokenName(design)),
+                               exit ? exitPicture_ : nullptr, exit ? exitPicture2x_ : nullptr);
+    }
+    case ControlKind::Edit: {
+      // The fields are made in their keyboard order: the Tab key follows
+      // the order in which the window's children were made.
+      const bool password = design.name == "EditPassword";
+      HWND edit = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0), parent,
+                                id, place);
+      if (password) {
+        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
+        Subclass(edit, PasswordProc);
+      } else {
+        Subclass(edit, FolderProc);
+      }
+      return edit;
+    }
+    case ControlKind::ListBox: {
+      HWND list = CreateControl(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, parent,
+                                id, place);
+      Subclass(list, ListProc);
+      return list;
+    }
+  }
+  return nullptr;
+}
+
+HBRUSH TForm1::BrushOf(COLORREF colour) {
+  for (const auto& [known, brush] : brushes_)
+    if (known == colour) return brush;
+  HBRUSH brush = CreateSolidBrush(colour);
+  brushes_.emplace_back(colour, brush);
+  return brush;
+}
+
+void TForm1::DeleteFonts() {
+  for (HFONT* font : {&font_, &boldFont_, &underlinedFont_}) {
+    if (*font != nullptr) DeleteObject(*font);
+    *font = nullptr;
+  }
+}
+
+void TForm1::ApplyScale(UINT dpi) {
+  dpi_ = dpi;
+  // The window's font: "ＭＳ Ｐゴシック" at a character height of 12 design
+  // pixels, with the Shift-JIS character set, and its bold and underlined
+  // kinds for the labels that ask for them. The fonts of the old scale go
+  // once every control has the new ones.
+  LOGFONTW face{};
+  face.lfHeight = -Scaled(WindowDesign::FontPixelHeight, dpi);
+  face.lfWeight = FW_NORMAL;
+  face.lfCharSet = SHIFTJIS_CHARSET;
+  const std::wstring faceName = WideFromUtf8(WindowDesign::FontFaces.front());
+  faceName.copy(face.lfFaceName, LF_FACESIZE - 1);
+  HFONT oldFonts[] = {font_, boldFont_, underlinedFont_};
+  font_ = CreateFontIndirectW(&face);
+  LOGFONTW bold = face;
+  bold.lfWeight = FW_BOLD;
+  boldFont_ = CreateFontIndirectW(&bold);
+  LOGFONTW underlined = face;
+  underlined.lfUnderline = TRUE;
+  underlinedFont_ = CreateFontIndirectW(&underlined);
+
+  SendMessageW(Form1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  for (const auto& [control, design] : built_) {
+    const RECT place = Place(*design, dpi);
+    SetWindowPos(control, nullptr, place.left, place.top, place.right, place.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    HFONT font = design->bold ? boldFont_ : design->underlined ? underlinedFont_ : font_;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  SendMessageW(SpButtonExit, SpeedButtonSetDpi, dpi, 0);
+  SendMessageW(ListBox1, LB_SETITEMHEIGHT, 0, Scaled(WindowDesign::RowHeight, dpi));
+  for (HFONT old : oldFonts)
+    if (old != nullptr) DeleteObject(old);
+  InvalidateRect(Form1, nullptr, TRUE);
+}
+
+void TForm1::FitClientArea() {
+  // The frame's size at a scale is the system's business, and a frame drawn
+  // at another scale than the one asked for (the window not yet on the new
+  // monitor) would leave the client area off by its difference.
+  RECT client;
+  RECT outer;
+  GetClientRect(Form1, &client);
+  GetWindowRect(Form1, &outer);
+  const int wider = Scaled(WindowDesign::ClientWidth, dpi_) - client.right;
+  const int taller = Scaled(WindowDesign::ClientHeight, dpi_) - client.bottom;
+  if (wider == 0 && taller == 0) return;
+  SetWindowPos(Form1, nullptr, 0, 0, outer.right - outer.left + wider,
+               outer.bottom - outer.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::AddTooltip(HWND control, const wchar_t* hint) {
@@ -431,6 +545,42 @@ void TForm1::AddTooltip(HWND control, const wchar_t* hint) {
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = const_cast<wchar_t*>(hint);
   SendMessageW(tooltips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+const ControlDesign* TForm1::DesignOf(HWND control) const {
+  for (const auto& [built, design] : built_)
+    if (built == control) return design;
+  return nullptr;
+}
+
+LRESULT TForm1::AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
+  const ControlDesign* design = DesignOf(control);
+  if (design == nullptr) return 0;
+  AccessibleFacts facts;
+  const std::wstring caption = WideFromUtf8(WindowDesign::CaptionOf(design->name));
+  facts.name = [caption] { return caption; };
+  if (control == EditPassword) {
+    facts.role = ROLE_SYSTEM_TEXT;
+    facts.protectedText = true;
+  } else if (control == ListBox1) {
+    facts.role = ROLE_SYSTEM_LIST;
+    facts.rowCount = [] { return FileLimit; };
+    facts.rowReading = [this](int row) { return WideFromUtf8(RowReading(RowText(row))); };
+    facts.rowCurrent = [this](int row) { return CurrentRow() == row; };
+  } else {
+    facts.role = ROLE_SYSTEM_TEXT;
+  }
+  return ::AnswerGetObject(control, wParam, lParam, facts);
+}
+
+void TForm1::StartEnabledRun() {
+  // At most one run button is ever enabled; with neither, Enter does what a
+  // click on a disabled button does: nothing.
+  if (IsWindowEnabled(SpButtonCipher)) {
+    SpButtonCipherClick();
+  } else if (IsWindowEnabled(SpButtonRestor)) {
+    SpButtonRestorClick();
+  }
 }
 
 LRESULT CALLBACK TForm1::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -464,34 +614,37 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CTLCOLORSTATIC: {
-      static const std::pair<HWND TForm1::*, Look> looks[] = {
-          {&TForm1::LabelMsg02, {Red, std::nullopt}},     {&TForm1::LabelMsg07, {Black, Yellow}},
-          {&TForm1::LabelMsg08, {Black, Lime}},           {&TForm1::GroupBox1, {Maroon, std::nullopt}},
-          {&TForm1::LabelMsg21, {Black, std::nullopt}},   {&TForm1::LabelMsg22, {Red, std::nullopt}},
-          {&TForm1::LabelMsg23, {Black, std::nullopt}},   {&TForm1::LabelMsg24, {Blue, std::nullopt}},
-          {&TForm1::LabelMsg25, {Black, std::nullopt}},   {&TForm1::LabelMsg26, {Maroon, std::nullopt}},
-          {&TForm1::LabelMsg27, {Maroon, std::nullopt}},  {&TForm1::GroupBox2, {Blue, std::nullopt}},
-          {&TForm1::LabelMsg09, {Black, std::nullopt}},   {&TForm1::LabelMsg10, {Black, std::nullopt}},
-          {&TForm1::LabelMsg12, {Black, std::nullopt}},   {&TForm1::LabelMsg11, {Blue, std::nullopt}},
-      };
-      static HBRUSH yellow = CreateSolidBrush(Yellow);
-      static HBRUSH lime = CreateSolidBrush(Lime);
       const auto dc = reinterpret_cast<HDC>(wParam);
-      const auto control = reinterpret_cast<HWND>(lParam);
-      COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-      COLORREF background = GetSysColor(COLOR_BTNFACE);
-      HBRUSH brush = GetSysColorBrush(COLOR_BTNFACE);
-      for (const auto& [member, look] : looks) {
-        if (this->*member != control) continue;
-        text = look.text;
-        if (look.background) {
-          background = *look.background;
-          brush = *look.background == Yellow ? yellow : lime;
-        }
+      const ControlDesign* design = DesignOf(reinterpret_cast<HWND>(lParam));
+      const auto text = design != nullptr ? WindowDesign::TextColourOf(*design) : std::nullopt;
+      SetTextColor(dc, text ? ToColorRef(*text) : GetSysColor(COLOR_WINDOWTEXT));
+      if (design != nullptr && design->background) {
+        const COLORREF background = ToColorRef(*design->background);
+        SetBkColor(dc, background);
+        return reinterpret_cast<LRESULT>(BrushOf(background));
       }
-      SetTextColor(dc, text);
-      SetBkColor(dc, background);
-      return reinterpret_cast<LRESULT>(brush);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_GETDPISCALEDSIZE: {
+      // The client area keeps the design's proportions exactly at the new
+      // scale, whatever the frame's size there.
+      auto* size = reinterpret_cast<SIZE*>(lParam);
+      const auto dpi = static_cast<UINT>(wParam);
+      *size = OuterSize(Scaled(WindowDesign::ClientWidth, dpi),
+                        Scaled(WindowDesign::ClientHeight, dpi), FormStyle, dpi);
+      return TRUE;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale, or the scale was changed: the
+      // window takes the place the system suggests and draws itself anew.
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(Form1, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyScale(HIWORD(wParam));
+      FitClientArea();
+      return 0;
     }
     case WM_ACTIVATE:
       // The field that had the focus gets it back when the window is
@@ -521,7 +674,8 @@ void TForm1::FormCreate() {
   RECT outer;
   GetWindowRect(Form1, &outer);
   const int left = WindowLeft(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
-  SetWindowPos(Form1, nullptr, left, WindowTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Form1, nullptr, left, Scaled(WindowTop, dpi_), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::FormCreate(state_, *this, files_);
 }
 
@@ -576,7 +730,8 @@ std::string TForm1::PasswordText() {
 }
 
 void TForm1::EnableRunButton(RunButton button, bool enabled) {
-  EnableWindow(button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor, enabled ? TRUE : FALSE);
+  EnableWindow(button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor,
+               enabled ? TRUE : FALSE);
 }
 
 void TForm1::EnableControl(WindowControl control) {

@@ -9,10 +9,14 @@
 #include <windows.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/shared_state.h"
+#include "app/window_design.h"
 #include "app/window_operations.h"
 #include "platform/file_services.h"
 
@@ -34,6 +38,13 @@ class TForm1 : public WindowOperations {
   // Runs the message loop until the window is closed; the keyboard moves
   // between the three fields with Tab.
   static int RunMessageLoop(HWND window);
+
+  // What a screen reader is told of the password field, the folder field or
+  // the list: the answer to their WM_GETOBJECT.
+  LRESULT AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam);
+  // Enter in the password field or the list: a click on the run button
+  // that is enabled, if one is.
+  void StartEnabledRun();
 
   void FormCreate();
   void InitForm();
@@ -67,7 +78,17 @@ class TForm1 : public WindowOperations {
  private:
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  struct Member;
+  static std::span<const Member> Members();
   void BuildControls();
+  HWND MakeControl(const ControlDesign& design, HWND parent, int id);
+  // Places every control and gives it its font for `dpi`.
+  void ApplyScale(UINT dpi);
+  // Sizes the window so that its client area is the design's at its scale.
+  void FitClientArea();
+  void DeleteFonts();
+  HBRUSH BrushOf(COLORREF colour);
+  const ControlDesign* DesignOf(HWND control) const;
   void AddTooltip(HWND control, const wchar_t* hint);
 
   SharedState& state_;
@@ -78,6 +99,14 @@ class TForm1 : public WindowOperations {
   HFONT boldFont_ = nullptr;
   HFONT underlinedFont_ = nullptr;
   HBITMAP exitPicture_ = nullptr;
+  // The exit button's picture drawn for twice the density.
+  HBITMAP exitPicture2x_ = nullptr;
+  // The monitor's dots per inch the window is scaled for.
+  UINT dpi_ = 96;
+  // Every control with the row of the design it was built from.
+  std::vector<std::pair<HWND, const ControlDesign*>> built_;
+  // The brushes of the labels' own backgrounds.
+  std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
   HWND tooltips_ = nullptr;
   // The control that had the focus when the window was last deactivated.
   HWND focused_ = nullptr;

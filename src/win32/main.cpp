@@ -6,9 +6,12 @@
 #include "app/shared_state.h"
 #include "platform/host_file_services.h"
 #include "win32/form1.h"
+#include "win32/screen_scale.h"
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int showCommand) {
+  // Drawn at each monitor's own scale, never stretched by the system.
+  DeclareDpiAwareness();
   SharedState state;
   HostFileServices files;
   TForm1 form(state, files);

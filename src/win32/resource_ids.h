@@ -5,3 +5,4 @@
 
 #define IconId 1
 #define ExitPictureId 2
+#define ExitPicture2xId 3

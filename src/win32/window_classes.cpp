@@ -1,6 +1,11 @@
 #include "win32/window_classes.h"
 
+#include <oleacc.h>
+
 #include <memory>
+#include <utility>
+
+#include "win32/control_accessible.h"
 
 namespace {
 
@@ -33,7 +38,10 @@ LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 struct SpeedButton {
   COLORREF captionColour;
+  std::wstring spokenName;
   HBITMAP picture;
+  HBITMAP largePicture;
+  UINT dpi = 96;
   HFONT font = nullptr;
   bool pressed = false;
   bool tracking = false;
@@ -64,11 +72,34 @@ void PaintSpeedButton(HWND window, const SpeedButton& button) {
     BITMAP size;
     GetObjectW(button.picture, sizeof size, &size);
     const int half = size.bmWidth / 2;
+    // At 96 dots per inch the small picture is copied as it is; on a denser
+    // screen the large one is drawn at the button's scale.
+    const int shown = MulDiv(half, static_cast<int>(button.dpi), 96);
+    const int left = (area.right - shown) / 2 + shift;
+    const int top =
+        (area.bottom - MulDiv(size.bmHeight, static_cast<int>(button.dpi), 96)) / 2 + shift;
     HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, button.picture);
-    BitBlt(dc, (area.right - half) / 2 + shift, (area.bottom - size.bmHeight) / 2 + shift, half,
-           size.bmHeight, source, enabled ? 0 : half, 0, SRCCOPY);
-    SelectObject(source, old);
+    if (button.dpi == 96 || button.largePicture == nullptr) {
+      HGDIOBJ old = SelectObject(source, button.picture);
+      if (button.dpi == 96) {
+        BitBlt(dc, left, top, half, size.bmHeight, source, enabled ? 0 : half, 0, SRCCOPY);
+      } else {
+        SetStretchBltMode(dc, HALFTONE);
+        StretchBlt(dc, left, top, shown, shown, source, enabled ? 0 : half, 0, half, size.bmHeight,
+                   SRCCOPY);
+      }
+      SelectObject(source, old);
+    } else {
+      BITMAP large;
+      GetObjectW(button.largePicture, sizeof large, &large);
+      const int largeHalf = large.bmWidth / 2;
+      HGDIOBJ old = SelectObject(source, button.largePicture);
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchBlt(dc, left, top, shown, shown, source, enabled ? 0 : largeHalf, 0, largeHalf,
+                 large.bmHeight, SRCCOPY);
+      SelectObject(source, old);
+    }
     DeleteDC(source);
   }
   wchar_t caption[64];
@@ -156,6 +187,16 @@ LRESULT CALLBACK SpeedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
       return 0;
     case SpeedButtonGetPicture:
       return reinterpret_cast<LRESULT>(button->picture);
+    case SpeedButtonSetDpi:
+      button->dpi = static_cast<UINT>(wParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_GETOBJECT: {
+      AccessibleFacts facts;
+      facts.name = [name = button->spokenName] { return name; };
+      facts.role = ROLE_SYSTEM_PUSHBUTTON;
+      return AnswerGetObject(window, wParam, lParam, facts);
+    }
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       delete button;
@@ -202,12 +243,15 @@ HWND CreatePanel(HWND parent, int id, RECT geometry) {
 }
 
 HWND CreateSpeedButton(HWND parent, int id, RECT geometry, const wchar_t* caption,
-                       COLORREF captionColour, HBITMAP picture) {
+                       COLORREF captionColour, std::wstring spokenName, HBITMAP picture,
+                       HBITMAP largePicture) {
   HWND window = CreateChild(SpeedButtonClass, parent, id, geometry);
   if (window == nullptr) return nullptr;
   auto button = std::make_unique<SpeedButton>();
   button->captionColour = captionColour;
+  button->spokenName = std::move(spokenName);
   button->picture = picture;
+  button->largePicture = largePicture;
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button.release()));
   SetWindowTextW(window, caption);
   return window;

@@ -9,14 +9,20 @@
 
 #include <windows.h>
 
+#include <string>
+
 // Registers both classes once for the process; true when they are there.
 bool RegisterWindowClasses();
 
 HWND CreatePanel(HWND parent, int id, RECT geometry);
 // A click (press and release over the button) reaches the top-level window
 // as WM_COMMAND with BN_CLICKED and `id`. A disabled button raises none.
+// Screen readers know it as a push button named `spokenName`. Its picture
+// is drawn for the button's scale (SpeedButtonSetDpi), from `largePicture`
+// (twice the size) where the screen is denser than 96 dots per inch.
 HWND CreateSpeedButton(HWND parent, int id, RECT geometry, const wchar_t* caption,
-                       COLORREF captionColour, HBITMAP picture = nullptr);
+                       COLORREF captionColour, std::wstring spokenName, HBITMAP picture = nullptr,
+                       HBITMAP largePicture = nullptr);
 // Sends WM_CTLCOLORSTATIC and WM_COMMAND from the children of `window` (a
 // group box, whose own procedure would swallow them) on to the top-level
 // window.
@@ -30,3 +36,5 @@ LRESULT CallBase(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Whether a speed button shows the normal half of its picture; for tests,
 // which read the look back through the button.
 inline constexpr UINT SpeedButtonGetPicture = WM_APP + 40;
+// Tells a speed button the dots per inch (wParam) it is drawn at.
+inline constexpr UINT SpeedButtonSetDpi = WM_APP + 41;

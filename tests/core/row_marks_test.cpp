@@ -41,6 +41,25 @@ TEST(RowMarks, TheMarkByteAloneDecides) {
   EXPECT_EQ(WithMark("**star.c", MarkOff), " *star.c");
 }
 
+// A row reads as its whole file name, a "*" in the name included, then
+// whether it is marked; an empty row reads as nothing.
+TEST(RowMarks, ARowReadsAsItsNameAndItsMark) {
+  const struct {
+    const char* row;
+    const char* reading;
+  } cases[] = {
+      {" memo.txt", "memo.txt 未選択"},
+      {"*memo.txt", "memo.txt 選択"},
+      {" *star.c", "*star.c 未選択"},
+      {"**star.c", "*star.c 選択"},
+      {"*  lead.txt", "  lead.txt 選択"},
+      {"*メモ.txt", "メモ.txt 選択"},
+      {"", ""},
+      {" ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RowReading(c.row), c.reading) << c.row;
+}
+
 TEST(RowMarks, SelectAllThenClearAllKeepsTheNames) {
   MarksFixture marks;
 

@@ -3,7 +3,9 @@
 // and key notifications, the password field's limit, and the message boxes.
 
 #include <windows.h>
+// clang-format off: the common controls build on windows.h.
 #include <commctrl.h>
+// clang-format on
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,10 +19,16 @@
 #include "win32/form1.h"
 #include "win32/wide_text.h"
 #include "win32/window_classes.h"
+#include "window_reference.h"
 
 namespace {
 
 const std::string AppTitle = "暗号化/復元";
+
+COLORREF ToColorRef(Reference::Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
+Reference::Rgb Rgb(COLORREF colour) {
+  return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+}
 
 std::string TextOf(HWND window) {
   wchar_t buffer[256];
@@ -89,59 +97,18 @@ class Win32Window : public ::testing::Test {
 };
 
 TEST_F(Win32Window, ControlsSitWhereTheyWereDesigned) {
-  struct Place {
-    const char* name;
-    const char* parent;
-    RECT place;
-    const char* text;
-  };
-  const Place places[] = {
-      {"PanelBar", "Form1", {0, 0, 472, 31}, ""},
-      {"Panel1", "PanelBar", {0, 0, 219, 31}, ""},
-      {"Panel2", "PanelBar", {220, 0, 90, 31}, ""},
-      {"Panel3", "PanelBar", {311, 0, 90, 31}, ""},
-      {"PanelExit", "PanelBar", {400, 0, 70, 31}, ""},
-      {"LabelMsg01", "Panel1", {8, 10, 64, 12}, "元ﾌｧｲﾙ選択"},
-      {"SpButtonAllSelect", "Panel1", {80, 3, 62, 25}, "全選択"},
-      {"SpButtonAllClear", "Panel1", {148, 3, 62, 25}, "選択解除"},
-      {"SpButtonCipher", "Panel2", {15, 3, 60, 25}, "暗号化"},
-      {"SpButtonRestor", "Panel3", {15, 3, 60, 25}, "復元"},
-      {"SpButtonExit", "PanelExit", {10, 3, 49, 25}, ""},
-      {"LabelMsg02", "Form1", {4, 40, 58, 12}, "Password"},
-      {"EditPassword", "Form1", {72, 36, 49, 20}, ""},
-      {"LabelMsg07", "Form1", {4, 60, 179, 12}, " < 半角（英・数・符号）で７桁入力 > "},
-      {"LabelMsg08", "Form1", {4, 73, 176, 12}, " < 大文字と小文字は区別される > "},
-      {"LabelMsg03", "Form1", {296, 35, 65, 12}, "元ファイル名"},
-      {"ListBox1", "Form1", {296, 50, 169, 245}, ""},
-      {"LabelMsg04", "Form1", {230, 322, 95, 12}, "元ﾌｧｲﾙのフォルダ"},
-      {"Edit1", "Form1", {230, 336, 235, 20}, "C:\\work\\Txt\\"},
-      {"GroupBox1", "Form1", {4, 92, 285, 108}, " ファイルの準備 "},
-      {"LabelMsg21", "GroupBox1", {8, 16, 261, 12}, "事前に、変換したい元ファイルをフォルダに保存する"},
-      {"LabelMsg22", "GroupBox1", {8, 32, 82, 12}, "暗号化する場合"},
-      {"LabelMsg23", "GroupBox1", {96, 32, 175, 12}, "： ﾃｷｽﾄ・ﾌｧｲﾙを \\Txtﾌｫﾙﾀﾞに保存"},
-      {"LabelMsg24", "GroupBox1", {8, 48, 82, 12}, "復　 元する場合"},
-      {"LabelMsg25", "GroupBox1", {96, 48, 176, 12}, "： 暗号化ﾌｧｲﾙを \\Cipﾌｫﾙﾀﾞに保存"},
-      {"LabelMsg26", "GroupBox1", {8, 68, 196, 12}, "【参考】保存ﾌｧｲﾙ数は複数可（１～２０）"},
-      {"LabelMsg27", "GroupBox1", {8, 86, 202, 12}, "《注意》保存ﾌｫﾙﾀﾞ以外は空にすること！"},
-      {"GroupBox2", "Form1", {4, 208, 285, 89}, " 操作の手順 "},
-      {"LabelMsg09", "GroupBox2", {8, 16, 141, 12}, "①Passwordをキー入力する"},
-      {"LabelMsg10", "GroupBox2", {8, 34, 182, 12}, "②元ﾌｧｲﾙを選択する（* 選択ﾌｧｲﾙ）"},
-      {"LabelMsg11", "GroupBox2", {12, 52, 260, 12}, "個々のﾌｧｲﾙを選択／解除する時はﾏｳｽでｸﾘｯｸする"},
-      {"LabelMsg12", "GroupBox2", {8, 68, 176, 12}, "③「暗号化」／｢復元｣をクリックする"},
-      {"GroupBox3", "Form1", {4, 308, 210, 54}, " 作成ﾌｧｲﾙ／残るﾌｧｲﾙ "},
-      {"LabelMsg30", "GroupBox3", {8, 16, 188, 12}, "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ"},
-      {"LabelMsg32", "GroupBox3", {8, 32, 174, 12}, "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る"},
-  };
-  for (const Place& expected : places) {
+  for (const Reference::Control& expected : Reference::Controls) {
     SCOPED_TRACE(expected.name);
     HWND control = Get(expected.name);
     EXPECT_EQ(GetParent(control), Get(expected.parent));
     const RECT place = PlaceOf(control);
-    EXPECT_EQ(place.left, expected.place.left);
-    EXPECT_EQ(place.top, expected.place.top);
-    EXPECT_EQ(place.right, expected.place.right);
-    EXPECT_EQ(place.bottom, expected.place.bottom);
-    EXPECT_EQ(TextOf(control), expected.text);
+    EXPECT_EQ(place.left, expected.left);
+    EXPECT_EQ(place.top, expected.top);
+    EXPECT_EQ(place.right, expected.width);
+    EXPECT_EQ(place.bottom, expected.height);
+    // The folder field shows the folder the scan listed.
+    EXPECT_EQ(TextOf(control),
+              std::string_view(expected.name) == "Edit1" ? "C:\\work\\Txt\\" : expected.text);
   }
   EXPECT_EQ(form->Control("LabelMsg99"), nullptr);
 }
@@ -150,9 +117,9 @@ TEST_F(Win32Window, WindowIsFixedCentredAndCaptioned) {
   HWND window = form->Handle();
   RECT client;
   GetClientRect(window, &client);
-  EXPECT_EQ(client.right, 472);
-  EXPECT_EQ(client.bottom, 368);
-  EXPECT_EQ(TextOf(window), " ファイルの暗号化／復元　Ver 1.40");
+  EXPECT_EQ(client.right, Reference::ClientWidth);
+  EXPECT_EQ(client.bottom, Reference::ClientHeight);
+  EXPECT_EQ(TextOf(window), Reference::Caption);
   const auto style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
@@ -169,41 +136,20 @@ TEST_F(Win32Window, WindowIsFixedCentredAndCaptioned) {
 }
 
 TEST_F(Win32Window, FontsAndColours) {
-  struct Look {
-    const char* name;
-    COLORREF text;
-    COLORREF background;  // CLR_INVALID: the window's own
-    bool bold;
-    bool underlined;
-  };
   const COLORREF face = GetSysColor(COLOR_BTNFACE);
   const COLORREF plain = GetSysColor(COLOR_WINDOWTEXT);
-  const Look looks[] = {
-      {"LabelMsg01", plain, face, false, false},
-      {"LabelMsg02", RGB(255, 0, 0), face, true, false},
-      {"LabelMsg07", RGB(0, 0, 0), RGB(255, 255, 0), false, false},
-      {"LabelMsg08", RGB(0, 0, 0), RGB(0, 255, 0), false, false},
-      {"GroupBox1", RGB(128, 0, 0), face, false, false},
-      {"LabelMsg21", RGB(0, 0, 0), face, false, false},
-      {"LabelMsg22", RGB(255, 0, 0), face, false, false},
-      {"LabelMsg24", RGB(0, 0, 255), face, false, false},
-      {"LabelMsg26", RGB(128, 0, 0), face, false, true},
-      {"LabelMsg27", RGB(128, 0, 0), face, false, true},
-      {"GroupBox2", RGB(0, 0, 255), face, false, false},
-      {"LabelMsg11", RGB(0, 0, 255), face, false, false},
-      {"LabelMsg12", RGB(0, 0, 0), face, false, false},
-      {"GroupBox3", plain, face, false, false},
-      {"LabelMsg30", plain, face, false, false},
-  };
   HDC dc = CreateCompatibleDC(nullptr);
-  for (const Look& look : looks) {
+  for (const Reference::Control& look : Reference::Controls) {
+    if (look.kind != Reference::Kind::Label && look.kind != Reference::Kind::GroupBox) continue;
     SCOPED_TRACE(look.name);
     HWND control = Get(look.name);
-    // The colours come from the parent that the control asks for them.
+    // The colours come from the parent that the control asks for them; a
+    // label without a colour of its own takes its group's.
     SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(control));
-    EXPECT_EQ(GetTextColor(dc), look.text);
-    EXPECT_EQ(GetBkColor(dc), look.background);
+    EXPECT_EQ(GetTextColor(dc), ToColorRef(Reference::TextColour(look, Rgb(plain))));
+    EXPECT_EQ(GetBkColor(dc),
+              Reference::IsParent(look.background) ? face : ToColorRef(look.background));
 
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)),
@@ -241,11 +187,9 @@ TEST_F(Win32Window, TooltipsOnlyWhereHintsAreShown) {
                              reinterpret_cast<LPARAM>(&tool)));
     tools.emplace_back(reinterpret_cast<HWND>(tool.uId), Utf8FromWide(text));
   }
-  const std::vector<std::pair<HWND, std::string>> expected = {
-      {Get("SpButtonAllSelect"), "すべての元ファイルを選択する"},
-      {Get("SpButtonAllClear"), "すべての選択をクリアする"},
-      {Get("SpButtonExit"), "終了"},
-  };
+  std::vector<std::pair<HWND, std::string>> expected;
+  for (const Reference::Hint& hint : Reference::Hints)
+    if (hint.shown) expected.emplace_back(Get(hint.button), hint.text);
   EXPECT_EQ(tools, expected) << "the restore button shows no tooltip";
 }
 

@@ -17,16 +17,33 @@
 #include "qt/form1.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
+#include "window_reference.h"
 
 namespace {
 
-const QColor Red(0xFF, 0x00, 0x00);
-const QColor Blue(0x00, 0x00, 0xFF);
-const QColor Maroon(0x80, 0x00, 0x00);
-const QColor Black(0x00, 0x00, 0x00);
-const QColor Yellow(0xFF, 0xFF, 0x00);
-const QColor Lime(0x00, 0xFF, 0x00);
-const QColor Inherited;  // the parent's colour
+// The reference's colour as Qt's; an invalid colour for the parent's.
+QColor ColourOf(Reference::Rgb colour) {
+  if (Reference::IsParent(colour)) return {};
+  return {colour.red, colour.green, colour.blue};
+}
+
+QString ClassOf(Reference::Kind kind) {
+  switch (kind) {
+    case Reference::Kind::Panel:
+      return "QFrame";
+    case Reference::Kind::Label:
+      return "QLabel";
+    case Reference::Kind::SpeedButton:
+      return "QToolButton";
+    case Reference::Kind::GroupBox:
+      return "QGroupBox";
+    case Reference::Kind::Edit:
+      return "QLineEdit";
+    case Reference::Kind::ListBox:
+      return "QListWidget";
+  }
+  return {};
+}
 
 QString ShownText(const QWidget* widget) {
   if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
@@ -57,6 +74,8 @@ class WindowLayout : public QObject {
     folder_.reset();
   }
 
+  // Every control against the reference rows, which are typed apart from
+  // the window's own design.
   void controls_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("parent");
@@ -67,52 +86,15 @@ class WindowLayout : public QObject {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("underline");
 
-    const QString panel = "QFrame", label = "QLabel", button = "QToolButton", group = "QGroupBox",
-                  edit = "QLineEdit", list = "QListWidget";
-    const QColor none;
-    auto row = [&](const char* name, const QString& kind, const char* parent, QRect geometry,
-                   const char* text, QColor colour = Inherited, QColor background = QColor(),
-                   bool bold = false, bool underline = false) {
-      QTest::newRow(name) << kind << QString(parent) << geometry << QString::fromUtf8(text)
-                          << colour << background << bold << underline;
-    };
-    // clang-format off
-    row("PanelBar", panel, "Form1", {0, 0, 472, 31}, "");
-    row("Panel1", panel, "PanelBar", {0, 0, 219, 31}, "");
-    row("LabelMsg01", label, "Panel1", {8, 10, 64, 12}, "元ﾌｧｲﾙ選択");
-    row("SpButtonAllSelect", button, "Panel1", {80, 3, 62, 25}, "全選択");
-    row("SpButtonAllClear", button, "Panel1", {148, 3, 62, 25}, "選択解除");
-    row("Panel2", panel, "PanelBar", {220, 0, 90, 31}, "");
-    row("SpButtonCipher", button, "Panel2", {15, 3, 60, 25}, "暗号化", Red);
-    row("Panel3", panel, "PanelBar", {311, 0, 90, 31}, "");
-    row("SpButtonRestor", button, "Panel3", {15, 3, 60, 25}, "復元", Blue);
-    row("PanelExit", panel, "PanelBar", {400, 0, 70, 31}, "");
-    row("SpButtonExit", button, "PanelExit", {10, 3, 49, 25}, "");
-    row("LabelMsg02", label, "Form1", {4, 40, 58, 12}, "Password", Red, none, true);
-    row("EditPassword", edit, "Form1", {72, 36, 49, 20}, "");
-    row("LabelMsg07", label, "Form1", {4, 60, 179, 12}, " < 半角（英・数・符号）で７桁入力 > ", Inherited, Yellow);
-    row("LabelMsg08", label, "Form1", {4, 73, 176, 12}, " < 大文字と小文字は区別される > ", Inherited, Lime);
-    row("LabelMsg03", label, "Form1", {296, 35, 65, 12}, "元ファイル名");
-    row("ListBox1", list, "Form1", {296, 50, 169, 245}, "");
-    row("LabelMsg04", label, "Form1", {230, 322, 95, 12}, "元ﾌｧｲﾙのフォルダ");
-    row("Edit1", edit, "Form1", {230, 336, 235, 20}, "");
-    row("GroupBox1", group, "Form1", {4, 92, 285, 108}, " ファイルの準備 ", Maroon);
-    row("LabelMsg21", label, "GroupBox1", {8, 16, 261, 12}, "事前に、変換したい元ファイルをフォルダに保存する", Black);
-    row("LabelMsg22", label, "GroupBox1", {8, 32, 82, 12}, "暗号化する場合", Red);
-    row("LabelMsg23", label, "GroupBox1", {96, 32, 175, 12}, "： ﾃｷｽﾄ・ﾌｧｲﾙを \\Txtﾌｫﾙﾀﾞに保存", Black);
-    row("LabelMsg24", label, "GroupBox1", {8, 48, 82, 12}, "復　 元する場合", Blue);
-    row("LabelMsg25", label, "GroupBox1", {96, 48, 176, 12}, "： 暗号化ﾌｧｲﾙを \\Cipﾌｫﾙﾀﾞに保存", Black);
-    row("LabelMsg26", label, "GroupBox1", {8, 68, 196, 12}, "【参考】保存ﾌｧｲﾙ数は複数可（１～２０）", Maroon, none, false, true);
-    row("LabelMsg27", label, "GroupBox1", {8, 86, 202, 12}, "《注意》保存ﾌｫﾙﾀﾞ以外は空にすること！", Maroon, none, false, true);
-    row("GroupBox2", group, "Form1", {4, 208, 285, 89}, " 操作の手順 ", Blue);
-    row("LabelMsg09", label, "GroupBox2", {8, 16, 141, 12}, "①Passwordをキー入力する", Black);
-    row("LabelMsg10", label, "GroupBox2", {8, 34, 182, 12}, "②元ﾌｧｲﾙを選択する（* 選択ﾌｧｲﾙ）", Black);
-    row("LabelMsg11", label, "GroupBox2", {12, 52, 260, 12}, "個々のﾌｧｲﾙを選択／解除する時はﾏｳｽでｸﾘｯｸする", Blue);
-    row("LabelMsg12", label, "GroupBox2", {8, 68, 176, 12}, "③「暗号化」／｢復元｣をクリックする", Black);
-    row("GroupBox3", group, "Form1", {4, 308, 210, 54}, " 作成ﾌｧｲﾙ／残るﾌｧｲﾙ ");
-    row("LabelMsg30", label, "GroupBox3", {8, 16, 188, 12}, "◎変換ﾌｧｲﾙの作成先は \\Destﾌｫﾙﾀﾞ");
-    row("LabelMsg32", label, "GroupBox3", {8, 32, 174, 12}, "◆元ﾌｧｲﾙは保存したﾌｫﾙﾀﾞﾞに残る");
-    // clang-format on
+    for (const Reference::Control& control : Reference::Controls) {
+      QTest::newRow(control.name) << ClassOf(control.kind) << QString(control.parent)
+                                  << QRect(control.left, control.top, control.width, control.height)
+                                  << QString::fromUtf8(control.text) << ColourOf(control.colour)
+                                  << (Reference::IsParent(control.background)
+                                          ? QColor()
+                                          : ColourOf(control.background))
+                                  << control.bold << control.underlined;
+    }
   }
 
   void controls() {
@@ -177,10 +159,11 @@ class WindowLayout : public QObject {
 
   void window() {
     QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
-    QCOMPARE(form_->size(), QSize(472, 368));
-    QCOMPARE(form_->minimumSize(), QSize(472, 368));
-    QCOMPARE(form_->maximumSize(), QSize(472, 368));
-    QCOMPARE(form_->windowTitle(), QString::fromUtf8(" ファイルの暗号化／復元　Ver 1.40"));
+    const QSize size(Reference::ClientWidth, Reference::ClientHeight);
+    QCOMPARE(form_->size(), size);
+    QCOMPARE(form_->minimumSize(), size);
+    QCOMPARE(form_->maximumSize(), size);
+    QCOMPARE(form_->windowTitle(), QString::fromUtf8(Reference::Caption));
     const Qt::WindowFlags flags = form_->windowFlags();
     QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -224,11 +207,8 @@ class WindowLayout : public QObject {
   void tooltips_data() {
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("SpButtonAllSelect") << QString::fromUtf8("すべての元ファイルを選択する") << true;
-    QTest::newRow("SpButtonAllClear") << QString::fromUtf8("すべての選択をクリアする") << true;
-    QTest::newRow("SpButtonExit") << QString::fromUtf8("終了") << true;
-    QTest::newRow("SpButtonRestor") << QString::fromUtf8("暗号化ファイルを復元する") << false;
-    QTest::newRow("SpButtonCipher") << QString() << false;
+    for (const Reference::Hint& hint : Reference::Hints)
+      QTest::newRow(hint.button) << QString::fromUtf8(hint.text) << hint.shown;
   }
   void tooltips() {
     QFETCH(QString, hint);
@@ -291,9 +271,12 @@ class WindowLayout : public QObject {
   void groupCaptionsSitOnTheFrame_data() {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("firstLabel");
-    QTest::newRow("GroupBox1") << "GroupBox1" << "LabelMsg21";
-    QTest::newRow("GroupBox2") << "GroupBox2" << "LabelMsg09";
-    QTest::newRow("GroupBox3") << "GroupBox3" << "LabelMsg30";
+    QTest::newRow("GroupBox1") << "GroupBox1"
+                               << "LabelMsg21";
+    QTest::newRow("GroupBox2") << "GroupBox2"
+                               << "LabelMsg09";
+    QTest::newRow("GroupBox3") << "GroupBox3"
+                               << "LabelMsg30";
   }
   void groupCaptionsSitOnTheFrame() {
     QFETCH(QString, group);

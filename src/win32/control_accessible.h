@@ -1,0 +1,32 @@
+#pragma once
+
+// What a screen reader learns of a control that Active Accessibility cannot
+// describe well by itself: a speed button (a window class of our own, which
+// the system would report as a bare client area), the password field (named
+// "Password", its text never handed out), the folder field and the file
+// list (named by their captions, each row read as its file name and mark).
+// The object answers for the control's name, role and state, and for the
+// list's rows; everything else (place, focus, navigation) is the system's
+// standard object for the control.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+struct AccessibleFacts {
+  // The control's name, asked for each time, since a caption may change.
+  std::function<std::wstring()> name;
+  LONG role = 0;
+  // A password field: its value is never told, and its state says so.
+  bool protectedText = false;
+  // The rows of a list: how many, what each reads as (0-based), and
+  // whether it is the current row. Left empty for a control without rows.
+  std::function<int()> rowCount;
+  std::function<std::wstring(int)> rowReading;
+  std::function<bool(int)> rowCurrent;
+};
+
+// The answer to WM_GETOBJECT for `window`: an object built from `facts`
+// for the client area, the system's own answer (0) for anything else.
+LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, const AccessibleFacts& facts);

@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Looks at the running window through AT-SPI, as a screen reader on the
+Linux desktop does: every control a person acts on or reads has its name
+and role, the password field is a password field that tells nothing of what
+was typed, and each row reads as its file name and mark.
+
+    atspi_look.py TYPED_PASSWORD
+
+It expects the program to be running over a folder whose Txt holds
+memo.txt and 手紙.txt, with TYPED_PASSWORD typed into the password field;
+it exits with 1 and says what was wrong otherwise.
+"""
+
+import sys
+import time
+
+import pyatspi
+
+EXPECTED = [
+    (pyatspi.ROLE_PASSWORD_TEXT, "Password"),
+    (pyatspi.ROLE_TEXT, "元ﾌｧｲﾙのフォルダ"),
+    (pyatspi.ROLE_LIST, "元ファイル名"),
+    (pyatspi.ROLE_PUSH_BUTTON, "全選択"),
+    (pyatspi.ROLE_PUSH_BUTTON, "選択解除"),
+    (pyatspi.ROLE_PUSH_BUTTON, "暗号化"),
+    (pyatspi.ROLE_PUSH_BUTTON, "復元"),
+    (pyatspi.ROLE_PUSH_BUTTON, "終了"),
+    (pyatspi.ROLE_LABEL, "Password"),
+    (pyatspi.ROLE_LABEL, "元ファイル名"),
+    (pyatspi.ROLE_LABEL, "事前に、変換したい元ファイルをフォルダに保存する"),
+    (pyatspi.ROLE_LIST_ITEM, "memo.txt 未選択"),
+    (pyatspi.ROLE_LIST_ITEM, "手紙.txt 未選択"),
+]
+
+
+def program():
+    """The program's application object, once it has registered."""
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name in ("txtcip", "暗号化/復元"):
+                return app
+        time.sleep(0.2)
+    return None
+
+
+def walk(node, found):
+    found.append(node)
+    for child in node:
+        if child is not None:
+            walk(child, found)
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, -1)
+    except NotImplementedError:
+        return ""
+
+
+def main():
+    typed = sys.argv[1]
+    app = program()
+    if app is None:
+        print("atspi-look: the program never registered with the accessibility bus")
+        return 1
+    nodes = []
+    walk(app, nodes)
+    seen = {(node.getRole(), node.name) for node in nodes}
+    problems = [f"no {pyatspi.Role(role).value_nick} named {name!r}"
+                for role, name in EXPECTED if (role, name) not in seen]
+    for node in nodes:
+        if node.getRole() != pyatspi.ROLE_PASSWORD_TEXT:
+            continue
+        # The field holds what was typed, so that what it keeps back counts.
+        if node.queryText().characterCount != len(typed):
+            problems.append("the password field does not hold what was typed")
+        told = " ".join([node.name, node.description, text_of(node)])
+        if any(character in told for character in typed):
+            problems.append(f"the password field tells {told!r}")
+    for problem in problems:
+        print("atspi-look:", problem)
+    if not problems:
+        print(f"atspi-look: {len(EXPECTED)} controls found by name and role, the password kept")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,510 @@
+// The Win32 window for people who do not use a mouse or do not see the
+// screen, and on screens of other densities: each key against the click it
+// stands for, the objects a screen reader gets through
+// AccessibleObjectFromWindow, and the window at another scale.
+
+#include <windows.h>
+// clang-format off: the accessibility header builds on windows.h.
+#include <oleacc.h>
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shared_state.h"
+#include "support/box_answerer.h"
+#include "support/listed_files.h"
+#include "win32/form1.h"
+#include "win32/screen_scale.h"
+#include "win32/wide_text.h"
+#include "window_reference.h"
+
+namespace {
+
+const std::string AppTitle = "暗号化/復元";
+
+// Lets the window handle what was posted to it, through the dialog manager
+// as the program's own message loop does.
+void Pump(HWND window) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Holds the modifier keys down for the thread while it lives.
+class Modifiers {
+ public:
+  Modifiers(bool control, bool shift) {
+    GetKeyboardState(saved_);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+  }
+  ~Modifiers() { SetKeyboardState(saved_); }
+  Modifiers(const Modifiers&) = delete;
+  Modifiers& operator=(const Modifiers&) = delete;
+
+ private:
+  BYTE saved_[256];
+};
+
+// A key pressed and let go while `control` has the focus, as the keyboard
+// delivers it: through the message queue and the dialog manager.
+void PressKey(HWND window, HWND control, UINT key, bool ctrl = false, bool shift = false) {
+  Modifiers held(ctrl, shift);
+  SetFocus(control);
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(control, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+  PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
+  Pump(window);
+}
+
+void ClickAt(HWND control, LPARAM at) {
+  SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(control, WM_LBUTTONUP, 0, at);
+}
+
+void ClickRow(HWND list, int row) {
+  RECT item;
+  SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  ClickAt(list, MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2));
+}
+
+enum class Key { Space, CtrlA, CtrlShiftA, EnterInList, EnterInPassword };
+
+struct KeyCase {
+  const char* title;
+  std::vector<std::string> texts;
+  std::vector<std::string> ciphers;
+  const char* password;
+  bool markAllFirst;
+  Key key;
+  const char* button;  // the click the key stands for; null for a row click
+  std::vector<ExpectedBox> boxes;
+  std::vector<std::string> rows;
+};
+
+struct Outcome {
+  std::vector<std::string> rows;
+  std::vector<std::string> boxes;
+  bool answered = false;
+};
+
+// A window over the files with the password typed, every row marked first
+// when asked and the second row current; then `act`.
+Outcome RunCase(const KeyCase& c, const std::function<void(TForm1&)>& act) {
+  SharedState state;
+  ListedFiles files{c.texts, c.ciphers};
+  TForm1 form(state, files);
+  ShowWindow(form.Handle(), SW_SHOW);
+  SetForegroundWindow(form.Handle());
+  Pump(form.Handle());
+  SetWindowTextW(form.Control("EditPassword"), WideFromUtf8(c.password).c_str());
+  if (c.markAllFirst) form.SpButtonAllSelectClick();
+  SendMessageW(form.Control("ListBox1"), LB_SETCURSEL, 1, 0);
+  Outcome outcome;
+  {
+    BoxAnswerer answerer(c.boxes);
+    act(form);
+    Pump(form.Handle());
+    outcome.answered = answerer.AllAnswered();
+    for (const SeenBox& box : answerer.Seen())
+      outcome.boxes.push_back(box.caption + ": " + box.text);
+  }
+  for (int row = 0; row < state.FileCount; ++row) outcome.rows.push_back(form.RowText(row));
+  return outcome;
+}
+
+TEST(Win32WindowKeys, EachKeyDoesWhatItsClickDoes) {
+  const std::vector<std::string> texts{".", "..", "a.txt", "b.txt", "c.txt"};
+  const std::vector<std::string> ciphers{".", "..", "a.CIP", "b.CIP"};
+  const std::vector<ExpectedBox> confirm{{"確認", {}, "ｷｬﾝｾﾙ", true}};
+  const std::vector<ExpectedBox> shortPassword{{AppTitle, {}, "OK"}};
+  const KeyCase cases[] = {
+      {"Space marks the current row",
+       texts,
+       {},
+       "",
+       false,
+       Key::Space,
+       nullptr,
+       {},
+       {" a.txt", "*b.txt", " c.txt"}},
+      {"Space clears a marked current row",
+       texts,
+       {},
+       "",
+       true,
+       Key::Space,
+       nullptr,
+       {},
+       {"*a.txt", " b.txt", "*c.txt"}},
+      {"Ctrl+A marks every row",
+       texts,
+       {},
+       "",
+       false,
+       Key::CtrlA,
+       "SpButtonAllSelect",
+       {},
+       {"*a.txt", "*b.txt", "*c.txt"}},
+      {"Ctrl+Shift+A clears every row",
+       texts,
+       {},
+       "",
+       true,
+       Key::CtrlShiftA,
+       "SpButtonAllClear",
+       {},
+       {" a.txt", " b.txt", " c.txt"}},
+      {"Enter in the list encrypts after the confirmation",
+       texts,
+       {},
+       "Pass123",
+       true,
+       Key::EnterInList,
+       "SpButtonCipher",
+       confirm,
+       {"*a.txt", "*b.txt", "*c.txt"}},
+      {"Enter in the password field encrypts after the confirmation",
+       texts,
+       {},
+       "Pass123",
+       true,
+       Key::EnterInPassword,
+       "SpButtonCipher",
+       confirm,
+       {"*a.txt", "*b.txt", "*c.txt"}},
+      {"Enter checks the password as a click does",
+       texts,
+       {},
+       "Pass12",
+       true,
+       Key::EnterInPassword,
+       "SpButtonCipher",
+       shortPassword,
+       {"*a.txt", "*b.txt", "*c.txt"}},
+      {"Enter restores where only restoring is enabled",
+       {},
+       ciphers,
+       "Pass123",
+       true,
+       Key::EnterInList,
+       "SpButtonRestor",
+       confirm,
+       {"*a.CIP", "*b.CIP"}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.title);
+    const Outcome clicked = RunCase(c, [&](TForm1& form) {
+      if (c.button == nullptr) {
+        ClickRow(form.Control("ListBox1"), 1);
+      } else {
+        ClickAt(form.Control(c.button), MAKELPARAM(5, 5));
+      }
+    });
+    EXPECT_TRUE(clicked.answered);
+    EXPECT_EQ(clicked.rows, c.rows);
+    const Outcome typed = RunCase(c, [&](TForm1& form) {
+      HWND window = form.Handle();
+      HWND list = form.Control("ListBox1");
+      switch (c.key) {
+        case Key::Space:
+          PressKey(window, list, VK_SPACE);
+          break;
+        case Key::CtrlA:
+          PressKey(window, list, 'A', true);
+          break;
+        case Key::CtrlShiftA:
+          PressKey(window, list, 'A', true, true);
+          break;
+        case Key::EnterInList:
+          PressKey(window, list, VK_RETURN);
+          break;
+        case Key::EnterInPassword:
+          PressKey(window, form.Control("EditPassword"), VK_RETURN);
+          break;
+      }
+    });
+    EXPECT_TRUE(typed.answered);
+    EXPECT_EQ(typed.rows, clicked.rows);
+    EXPECT_EQ(typed.boxes, clicked.boxes);
+  }
+}
+
+// Space is a key of its own in the list: the list's search by typing would
+// otherwise jump to the first row that begins with a space.
+TEST(Win32WindowKeys, SpaceLeavesTheCurrentRowWhereItIs) {
+  SharedState state;
+  ListedFiles files{{".", "..", "a.txt", "b.txt", "c.txt"}, {}};
+  TForm1 form(state, files);
+  ShowWindow(form.Handle(), SW_SHOW);
+  HWND list = form.Control("ListBox1");
+  SendMessageW(list, LB_SETCURSEL, 2, 0);
+  for (int i = 0; i < 3; ++i) PressKey(form.Handle(), list, VK_SPACE);
+  EXPECT_EQ(form.CurrentRow(), 2);
+  EXPECT_EQ(form.RowText(2), "*c.txt");
+  EXPECT_EQ(form.RowText(0), " a.txt");
+}
+
+// Alt+F4 from any field, and the close box, end the program.
+TEST(Win32WindowKeys, AltF4AndTheCloseBoxCloseTheWindow) {
+  for (const char* from : {"EditPassword", "Edit1", "ListBox1", "Form1"}) {
+    SCOPED_TRACE(from);
+    SharedState state;
+    ListedFiles files{{"a.txt"}, {}};
+    TForm1 form(state, files);
+    ShowWindow(form.Handle(), SW_SHOW);
+    HWND window = form.Handle();
+    if (std::string_view(from) == "Form1") {
+      // What the close box sends.
+      PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      HWND control = form.Control(from);
+      SetFocus(control);
+      // The context bit (29) says that Alt is down.
+      const LPARAM altDown =
+          static_cast<LPARAM>(1 | (MapVirtualKeyW(VK_F4, MAPVK_VK_TO_VSC) << 16) | (1u << 29));
+      PostMessageW(control, WM_SYSKEYDOWN, VK_F4, altDown);
+    }
+    Pump(window);
+    EXPECT_FALSE(IsWindow(window));
+  }
+}
+
+// The window's objects as a screen reader gets them.
+class Win32WindowAccessibility : public ::testing::Test {
+ protected:
+  SharedState state;
+  ListedFiles files{{".", "..", "memo.txt", "a b.txt", "手紙.txt"}, {}};
+  std::unique_ptr<TForm1> form;
+
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    form = std::make_unique<TForm1>(state, files);
+    ShowWindow(form->Handle(), SW_SHOW);
+    Pump(form->Handle());
+  }
+  void TearDown() override {
+    form.reset();
+    CoUninitialize();
+  }
+
+  IAccessible* ObjectOf(const char* name) {
+    IAccessible* object = nullptr;
+    const HRESULT result =
+        AccessibleObjectFromWindow(form->Control(name), static_cast<DWORD>(OBJID_CLIENT),
+                                   __uuidof(IAccessible), reinterpret_cast<void**>(&object));
+    EXPECT_TRUE(SUCCEEDED(result)) << name;
+    return SUCCEEDED(result) ? object : nullptr;
+  }
+};
+
+VARIANT Child(LONG id) {
+  VARIANT child;
+  VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  return child;
+}
+
+std::string NameOf(IAccessible* object, LONG child = CHILDID_SELF) {
+  BSTR name = nullptr;
+  if (FAILED(object->get_accName(Child(child), &name)) || name == nullptr) return {};
+  std::string text = Utf8FromWide(std::wstring_view(name, SysStringLen(name)));
+  SysFreeString(name);
+  return text;
+}
+
+LONG RoleOf(IAccessible* object, LONG child = CHILDID_SELF) {
+  VARIANT role;
+  VariantInit(&role);
+  if (FAILED(object->get_accRole(Child(child), &role)) || role.vt != VT_I4) return -1;
+  return role.lVal;
+}
+
+LONG StateOf(IAccessible* object, LONG child = CHILDID_SELF) {
+  VARIANT state;
+  VariantInit(&state);
+  if (FAILED(object->get_accState(Child(child), &state)) || state.vt != VT_I4) return 0;
+  return state.lVal;
+}
+
+LONG RoleOf(Reference::Role role) {
+  switch (role) {
+    case Reference::Role::Label:
+      return ROLE_SYSTEM_STATICTEXT;
+    case Reference::Role::PushButton:
+      return ROLE_SYSTEM_PUSHBUTTON;
+    case Reference::Role::PasswordText:
+    case Reference::Role::Text:
+      return ROLE_SYSTEM_TEXT;
+    case Reference::Role::List:
+      return ROLE_SYSTEM_LIST;
+  }
+  return -1;
+}
+
+TEST_F(Win32WindowAccessibility, ControlsHaveNamesAndRoles) {
+  for (const Reference::Spoken& spoken : Reference::SpokenControls) {
+    SCOPED_TRACE(spoken.control);
+    IAccessible* object = ObjectOf(spoken.control);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(NameOf(object), spoken.name);
+    EXPECT_EQ(RoleOf(object), RoleOf(spoken.role));
+    EXPECT_EQ((StateOf(object) & STATE_SYSTEM_PROTECTED) != 0,
+              spoken.role == Reference::Role::PasswordText);
+    object->Release();
+  }
+  // A run button that is off says so.
+  IAccessible* restore = ObjectOf("SpButtonRestor");
+  ASSERT_NE(restore, nullptr);
+  EXPECT_NE(StateOf(restore) & STATE_SYSTEM_UNAVAILABLE, 0);
+  restore->Release();
+  // Every label reads as its text.
+  for (const Reference::Control& control : Reference::Controls) {
+    if (control.kind != Reference::Kind::Label) continue;
+    SCOPED_TRACE(control.name);
+    IAccessible* object = ObjectOf(control.name);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(NameOf(object), control.text);
+    object->Release();
+  }
+}
+
+TEST_F(Win32WindowAccessibility, PasswordIsNeverExposed) {
+  SetWindowTextW(form->Control("EditPassword"), L"Zq7xW3k");
+  IAccessible* object = ObjectOf("EditPassword");
+  ASSERT_NE(object, nullptr);
+  BSTR value = nullptr;
+  const HRESULT result = object->get_accValue(Child(CHILDID_SELF), &value);
+  const std::string told =
+      value != nullptr ? Utf8FromWide(std::wstring_view(value, SysStringLen(value))) : "";
+  if (value != nullptr) SysFreeString(value);
+  EXPECT_TRUE(FAILED(result) || told.find_first_of("Zq7xW3k") == std::string::npos) << told;
+  EXPECT_EQ(NameOf(object), "Password");
+  object->Release();
+}
+
+TEST_F(Win32WindowAccessibility, RowsReadAsNameAndMark) {
+  IAccessible* list = ObjectOf("ListBox1");
+  ASSERT_NE(list, nullptr);
+  LONG count = 0;
+  EXPECT_EQ(list->get_accChildCount(&count), S_OK);
+  EXPECT_EQ(count, 20);
+  EXPECT_EQ(NameOf(list, 1), "memo.txt 未選択");
+  EXPECT_EQ(NameOf(list, 2), "a b.txt 未選択");
+  EXPECT_EQ(NameOf(list, 3), "手紙.txt 未選択");
+  EXPECT_EQ(NameOf(list, 4), "");
+  EXPECT_EQ(RoleOf(list, 2), ROLE_SYSTEM_LISTITEM);
+  ClickRow(form->Control("ListBox1"), 1);
+  EXPECT_EQ(NameOf(list, 2), "a b.txt 選択");
+  EXPECT_NE(StateOf(list, 2) & STATE_SYSTEM_SELECTED, 0) << "the current row";
+  EXPECT_EQ(StateOf(list, 1) & STATE_SYSTEM_SELECTED, 0);
+  list->Release();
+}
+
+// The place and size at `dpi` of a control designed at `left`, `top`,
+// `width`, `height`, with each edge at its nearest pixel.
+RECT ScaledPlace(const Reference::Control& control, UINT dpi) {
+  auto scaled = [dpi](int value) { return MulDiv(value, static_cast<int>(dpi), 96); };
+  const int left = scaled(control.left);
+  const int top = scaled(control.top);
+  return RECT{left, top, scaled(control.left + control.width) - left,
+              scaled(control.top + control.height) - top};
+}
+
+RECT PlaceOf(HWND control) {
+  RECT box;
+  GetWindowRect(control, &box);
+  MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&box), 2);
+  return RECT{box.left, box.top, box.right - box.left, box.bottom - box.top};
+}
+
+// The window's client area, every control and every font at `dpi`.
+void ExpectScaled(const TForm1& form, UINT dpi) {
+  RECT client;
+  GetClientRect(form.Handle(), &client);
+  EXPECT_EQ(client.right, MulDiv(Reference::ClientWidth, static_cast<int>(dpi), 96));
+  EXPECT_EQ(client.bottom, MulDiv(Reference::ClientHeight, static_cast<int>(dpi), 96));
+  for (const Reference::Control& control : Reference::Controls) {
+    SCOPED_TRACE(control.name);
+    const RECT expected = ScaledPlace(control, dpi);
+    const RECT place = PlaceOf(form.Control(control.name));
+    EXPECT_EQ(place.left, expected.left);
+    EXPECT_EQ(place.top, expected.top);
+    EXPECT_EQ(place.right, expected.right);
+    EXPECT_EQ(place.bottom, expected.bottom);
+    // The panels show no text of their own.
+    if (control.kind == Reference::Kind::Panel) continue;
+    LOGFONTW font{};
+    HGDIOBJ handle =
+        reinterpret_cast<HGDIOBJ>(SendMessageW(form.Control(control.name), WM_GETFONT, 0, 0));
+    ASSERT_NE(GetObjectW(handle, sizeof font, &font), 0);
+    EXPECT_EQ(font.lfHeight, -MulDiv(12, static_cast<int>(dpi), 96));
+    EXPECT_EQ(font.lfWeight >= FW_BOLD, control.bold);
+    EXPECT_EQ(font.lfUnderline != 0, control.underlined);
+  }
+  EXPECT_EQ(SendMessageW(form.Control("ListBox1"), LB_GETITEMHEIGHT, 0, 0),
+            MulDiv(12, static_cast<int>(dpi), 96));
+}
+
+// Moved to a monitor of another scale, the window takes the place the system
+// suggests for it and draws every control and font at the new scale, with
+// its client area the design's at that scale even where the frame is drawn
+// at the old one (the message here comes without a move); back at 100 % it
+// is the design again.
+TEST(Win32WindowScale, RescalesWhenTheDpiChanges) {
+  SharedState state;
+  ListedFiles files{{"a.txt"}, {}};
+  TForm1 form(state, files);
+  HWND window = form.Handle();
+  ShowWindow(window, SW_SHOW);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
+  for (UINT dpi : {144u, 192u, 120u, 96u}) {
+    SCOPED_TRACE(dpi);
+    // The size the system asks the window for before it suggests a place.
+    SIZE asked{};
+    EXPECT_TRUE(SendMessageW(window, WM_GETDPISCALEDSIZE, dpi, reinterpret_cast<LPARAM>(&asked)));
+    const SIZE outer =
+        OuterSize(MulDiv(Reference::ClientWidth, static_cast<int>(dpi), 96),
+                  MulDiv(Reference::ClientHeight, static_cast<int>(dpi), 96), style, dpi);
+    EXPECT_EQ(asked.cx, outer.cx);
+    EXPECT_EQ(asked.cy, outer.cy);
+    RECT suggested{30, 40, 30 + asked.cx, 40 + asked.cy};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT now;
+    GetWindowRect(window, &now);
+    EXPECT_EQ(now.left, 30);
+    EXPECT_EQ(now.top, 40);
+    ExpectScaled(form, dpi);
+  }
+}
+
+// The window as the program opens it on the monitor of the Wine prefix
+// (LogPixels): TXTCIP_EXPECTED_DPI names the scale the prefix was made for,
+// 96 when unset.
+TEST(Win32WindowScale, OpensAtTheMonitorsScale) {
+  DeclareDpiAwareness();
+  const char* expected = std::getenv("TXTCIP_EXPECTED_DPI");
+  const UINT dpi = expected != nullptr ? static_cast<UINT>(std::atoi(expected)) : 96u;
+  SharedState state;
+  ListedFiles files{{"a.txt"}, {}};
+  TForm1 form(state, files);
+  ASSERT_EQ(DpiOf(form.Handle()), dpi);
+  ExpectScaled(form, dpi);
+  RECT outer;
+  GetWindowRect(form.Handle(), &outer);
+  EXPECT_EQ(outer.top, MulDiv(50, static_cast<int>(dpi), 96));
+}
+
+}  // namespace
