@@ -24,24 +24,14 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
 
   // A cipher file never takes a source's name, but a second name of a
   // source can stand in Dest under a cipher file's name.
-  const RunStop stop = run.CheckOutputs();
-  if (!stop.clashes.empty()) {
-    window.ShowMessage(ClashReport(stop.clashes));
-    return;
-  }
-  if (!stop.overwrites.empty()) {
-    window.ShowMessage(OverwriteReport(stop.overwrites));
-    return;
-  }
+  if (ToldRunStop(run.CheckOutputs(), window)) return;
 
   if (!AskConfirmation(window)) return;
 
   run.WritePass(/*replace=*/true);
   run.TimePass();
 
-  std::vector<FileFailure> failures;
-  for (const RunFile* file : run.NotWritten())
-    failures.push_back(FileFailure{file->name, WindowReason(file->outcome)});
+  const std::vector<FileFailure> failures = WindowFailures(run);
   if (failures.empty()) {
     window.ShowMessage(std::string(Messages::EncryptionDone));
   } else {

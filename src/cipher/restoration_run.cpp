@@ -55,15 +55,7 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   InitDFArray(state);
 
   run.PlanRestoredNames();
-  const RunStop stop = run.CheckOutputs();
-  if (!stop.clashes.empty()) {
-    window.ShowMessage(ClashReport(stop.clashes));
-    return;
-  }
-  if (!stop.overwrites.empty()) {
-    window.ShowMessage(OverwriteReport(stop.overwrites));
-    return;
-  }
+  if (ToldRunStop(run.CheckOutputs(), window)) return;
 
   // DFArray names the files this run actually wrote: a row that failed
   // keeps an empty slot.
@@ -79,9 +71,7 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
     return false;
   });
 
-  std::vector<FileFailure> failures;
-  for (const RunFile* file : run.NotWritten())
-    failures.push_back(FileFailure{file->name, WindowReason(file->outcome)});
+  const std::vector<FileFailure> failures = WindowFailures(run);
   // After a bad date line no completion follows the error box. The files
   // that were never restored are still told: the error box speaks of one
   // date only, and without this the user would take every other file for

@@ -32,3 +32,22 @@ std::string_view WindowReason(FileOutcome outcome) {
   }
   return Messages::ReasonCannotWrite;
 }
+
+bool ToldRunStop(const RunStop& stop, WindowOperations& window) {
+  if (!stop.clashes.empty()) {
+    window.ShowMessage(ClashReport(stop.clashes));
+    return true;
+  }
+  if (!stop.overwrites.empty()) {
+    window.ShowMessage(OverwriteReport(stop.overwrites));
+    return true;
+  }
+  return false;
+}
+
+std::vector<FileFailure> WindowFailures(const RunEngine& run) {
+  std::vector<FileFailure> failures;
+  for (const RunFile* file : run.NotWritten())
+    failures.push_back(FileFailure{file->name, WindowReason(file->outcome)});
+  return failures;
+}
