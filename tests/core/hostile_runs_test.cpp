@@ -31,6 +31,7 @@
 #include "platform/temporary_name.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
+#include "support/run_place.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -40,48 +41,8 @@ const std::string EncryptFailed = "次のﾌｧｲﾙは暗号化できません
 const std::string RestoreFailed = "次のﾌｧｲﾙは復元できませんでした！";
 const std::string RestoreDone = "復元処理が完了しました！";
 
-std::string Scrambled(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// A cipher file from its header line's plain text, its date line and its
-// plain body (without CR, LF or bytes the body cannot carry).
-std::string CipherBytes(std::string_view line1, std::string_view line2, std::string_view body) {
-  return Scrambled(line1) + "\r\n" + std::string(line2) + "\r\n" + Scrambled(body);
-}
-
-// Txt, Cip and Dest in a fresh folder, listed rows for either run, and a
-// window with the password typed that answers every question with Yes.
-struct Place {
-  TempFolder temp;
-  SharedState state;
-  FakeWindow window;
-
-  Place() {
-    UseWorkingFoldersIn(state, temp);
-    window.password = Password;
-  }
-
-  std::string Txt(std::string_view name) const { return JoinPath(state.TxtDir, name); }
-  std::string Cip(std::string_view name) const { return JoinPath(state.CipDir, name); }
-  std::string Dest(std::string_view name) const { return JoinPath(state.DestDir, name); }
-
-  // Lists a file already in place as the next marked row.
-  void List(std::array<std::string, FileLimit>& table, const std::string& path) {
-    const auto row = static_cast<std::size_t>(state.FileCount++);
-    table[row] = path;
-    window.rows[row] = "*" + FileNamePart(path);
-  }
-  void AddSource(const std::string& name, std::string_view bytes) {
-    WriteBytes(Txt(name), bytes);
-    List(state.TxtArray, Txt(name));
-  }
-  void AddCipher(const std::string& name, std::string_view bytes) {
-    WriteBytes(Cip(name), bytes);
-    List(state.CipArray, Cip(name));
-  }
+struct Place : RunPlace {
+  Place() : RunPlace(Password) {}
 };
 
 #ifndef _WIN32

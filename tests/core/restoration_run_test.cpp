@@ -21,6 +21,7 @@
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
+#include "support/run_place.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -30,19 +31,6 @@ using Kind = FakeWindow::BoxKind;
 const std::string Password = "Secret7";
 const std::string Done = "復元処理が完了しました！";
 const std::string FailedHeading = "次のﾌｧｲﾙは復元できませんでした！";
-
-// A cipher file as the writer lays it out, from its parts in plain bytes.
-std::string CipherBytes(std::string_view line1, std::string_view line2, std::string_view body) {
-  std::string bytes;
-  for (char c : line1) bytes += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  bytes += "\r\n";
-  bytes += line2;
-  bytes += "\r\n";
-  for (char c : body)
-    bytes +=
-        (c == '\r' || c == '\n') ? c : static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  return bytes;
-}
 
 std::string Cipher(std::string_view extension, std::string_view date = "0",
                    std::string_view body = "hello\r\nworld") {

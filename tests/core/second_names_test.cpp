@@ -21,20 +21,15 @@
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
+#include "support/run_place.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 const std::string Password = "Secret7";
 
-std::string Scrambled(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  return out;
-}
-
 std::string CipherOf(std::string_view extension, std::string_view body) {
-  return Scrambled(Password + " " + std::string(extension)) + "\r\n0\r\n" + Scrambled(body);
+  return CipherBytes(Password + " " + std::string(extension), "0", body);
 }
 
 // The host's file services, but some names in Dest are second names of
@@ -107,23 +102,9 @@ class SecondNameFileServices : public HostFileServices {
   }
 };
 
-struct Place {
-  TempFolder temp;
-  SharedState state;
-  FakeWindow window;
+struct Place : RunPlace {
+  Place() : RunPlace(Password) {}
   SecondNameFileServices files;
-
-  Place() {
-    UseWorkingFoldersIn(state, temp);
-    window.password = Password;
-  }
-  std::string Dest(std::string_view name) const { return JoinPath(state.DestDir, name); }
-
-  void List(std::array<std::string, FileLimit>& table, const std::string& path) {
-    const auto row = static_cast<std::size_t>(state.FileCount++);
-    table[row] = path;
-    window.rows[row] = "*" + FileNamePart(path);
-  }
 };
 
 std::string Failed(std::string_view heading, const std::vector<std::string>& lines) {

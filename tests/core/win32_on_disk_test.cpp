@@ -29,21 +29,16 @@
 #include "platform/text_encoding.h"
 #include "platform/win32_file_services.h"
 #include "support/fake_window.h"
+#include "support/run_place.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 const std::string Password = "Secret7";
 
-std::string Scrambled(std::string_view text) {
-  std::string out;
-  for (char c : text) out += static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // `extension` in CP932, as the header keeps it.
 std::string CipherOf(std::string_view extension, std::string_view body) {
-  return Scrambled(Password + " " + std::string(extension)) + "\r\n0\r\n" + Scrambled(body);
+  return CipherBytes(Password + " " + std::string(extension), "0", body);
 }
 
 std::wstring Wide(const std::string& utf8) { return Utf8ToWide(utf8).value(); }
@@ -66,31 +61,10 @@ void SetAttributes(const std::string& path, DWORD attributes) {
   ASSERT_TRUE(SetFileAttributesW(Wide(path).c_str(), attributes)) << path;
 }
 
-struct Place {
-  TempFolder temp;
-  SharedState state;
-  FakeWindow window;
-
-  Place() {
-    UseWorkingFoldersIn(state, temp);
-    window.password = Password;
-  }
-  std::string Txt(std::string_view name) const { return JoinPath(state.TxtDir, name); }
-  std::string Cip(std::string_view name) const { return JoinPath(state.CipDir, name); }
-  std::string Dest(std::string_view name) const { return JoinPath(state.DestDir, name); }
-
-  void List(std::array<std::string, FileLimit>& table, const std::string& path) {
-    const auto row = static_cast<std::size_t>(state.FileCount++);
-    table[row] = path;
-    window.rows[row] = "*" + FileNamePart(path);
-  }
-  void AddSource(const std::string& name, std::string_view bytes) {
-    WriteBytes(Txt(name), bytes);
-    List(state.TxtArray, Txt(name));
-  }
+struct Place : RunPlace {
+  Place() : RunPlace(Password) {}
   void AddCipher(const std::string& name, std::string_view extension, std::string_view body) {
-    WriteBytes(Cip(name), CipherOf(extension, body));
-    List(state.CipArray, Cip(name));
+    RunPlace::AddCipher(name, CipherOf(extension, body));
   }
 };
 
