@@ -222,9 +222,11 @@ CopyEnd CopyPipelined(const FillBlock& fill, const WriteBlock& write) {
 }  // namespace
 
 CopyThreads CopyThreadsFor(std::uint64_t size) {
-  // With one processor the two threads could only take turns.
-  const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
-  return size >= PipelinedFrom && twoProcessors ? CopyThreads::Pipelined : CopyThreads::InTurns;
+  if (size < PipelinedFrom) return CopyThreads::InTurns;
+  // With one processor the two threads could only take turns. The count is
+  // asked once: the system reads it from a file each time.
+  static const bool twoProcessors = std::thread::hardware_concurrency() >= 2;
+  return twoProcessors ? CopyThreads::Pipelined : CopyThreads::InTurns;
 }
 
 CopyEnd CopyBlocks(const FillBlock& fill, const WriteBlock& write, CopyThreads threads) {

@@ -269,6 +269,8 @@ CipherWriteResult WriteResultOf(CommitResult result) {
       return CipherWriteResult::ReadOnly;
     case CommitResult::NotAtName:
       return CipherWriteResult::NotAtName;
+    case CommitResult::Exists:
+      return CipherWriteResult::Exists;
     case CommitResult::CannotWrite:
       break;
   }
@@ -287,6 +289,8 @@ ExtractResult ExtractResultOf(CommitResult result) {
       return ExtractResult::ReadOnly;
     case CommitResult::NotAtName:
       return ExtractResult::NotAtName;
+    case CommitResult::Exists:
+      return ExtractResult::Exists;
     case CommitResult::CannotWrite:
       break;
   }
@@ -318,7 +322,8 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
-                                  std::optional<CopyThreads> threads, WrittenFiles* written) {
+                                  std::optional<CopyThreads> threads, WrittenFiles* written,
+                                  bool replace) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -346,7 +351,7 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
       break;
   }
   if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
-  return WriteResultOf(output->Commit(written));
+  return WriteResultOf(output->Commit(written, replace));
 }
 
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {
@@ -410,7 +415,8 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp,
-                          std::optional<CopyThreads> threads, WrittenFiles* written) {
+                          std::optional<CopyThreads> threads, WrittenFiles* written,
+                          bool replace) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();
@@ -431,5 +437,5 @@ ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
       break;
   }
   if (!UnchangedSince(files, *cipher, cipherPath, *before)) return ExtractResult::CipherChanged;
-  return ExtractResultOf(output->Commit(written));
+  return ExtractResultOf(output->Commit(written, replace));
 }

@@ -69,6 +69,7 @@ enum class CipherWriteResult {
   OtherName,         // the output name leads to a file of another name
   ReadOnly,          // the file of the output name is read-only and stays as it is
   NotAtName,         // once put in place, the cipher file is not found under its name
+  Exists,            // not to replace anything, and a file took the output name meanwhile
 };
 
 // Writes the cipher file of `sourcePath` to `outputPath` through a
@@ -79,11 +80,12 @@ enum class CipherWriteResult {
 // copied, never what is written or the result; by default the source's size
 // chooses (CopyThreadsFor). `written`, the files the run has put in place so
 // far, keeps the output off every one of them and learns it once it stands.
+// Without `replace` the output only takes a free name (Exists otherwise).
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
                                   std::optional<CopyThreads> threads = std::nullopt,
-                                  WrittenFiles* written = nullptr);
+                                  WrittenFiles* written = nullptr, bool replace = true);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
@@ -119,6 +121,7 @@ enum class ExtractResult {
   OtherName,       // the output name leads to a file of another name
   ReadOnly,        // the file of the output name is read-only and stays as it is
   NotAtName,       // once put in place, the restored file is not found under its name
+  Exists,          // not to replace anything, and a file took the output name meanwhile
 };
 
 // Writes the restored body of `cipherPath` to `outputPath` through a
@@ -128,9 +131,9 @@ enum class ExtractResult {
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
 // lone LF in line 1 counts as well, as it always has. With `headerStamp`,
 // the stamp its header was read with, the file must still be that file.
-// `threads` and `written` are as for WriteCipherFile.
+// `threads`, `written` and `replace` are as for WriteCipherFile.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp = std::nullopt,
                           std::optional<CopyThreads> threads = std::nullopt,
-                          WrittenFiles* written = nullptr);
+                          WrittenFiles* written = nullptr, bool replace = true);

@@ -89,17 +89,21 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
   return CommitResult::Committed;
 }
 
-CommitResult ReplacingOutput::Commit(WrittenFiles* written) {
+CommitResult ReplacingOutput::Commit(WrittenFiles* written, bool replace) {
   if (file_ == nullptr) return CommitResult::CannotWrite;
   // An earlier file of the name is only replaced by one that is on the disk,
   // so that a crash right after the run cannot leave neither. A new name
   // risks nothing older and is not waited for: a run goes as fast as a copy.
-  const bool replacing = files_->Exists(finalPath_);
+  const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
+  const bool replacing = there.has_value();
+  if (replacing && !replace) {
+    Discard();
+    return CommitResult::Exists;
+  }
   if (replacing) {
     // A second name of a file this run wrote would put this output over
     // that one, and one of the two would be lost.
-    const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
-    if (written != nullptr && there && written->Holds(*there)) {
+    if (written != nullptr && written->Holds(*there)) {
       Discard();
       return CommitResult::AlreadyWritten;
     }
@@ -110,7 +114,10 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written) {
       return CommitResult::OtherName;
     }
   }
-  if (!file_->TakePermissions(finalPath_) || (replacing && !file_->Sync())) {
+  // An unnamed file has a new file's permissions from its creation; only a
+  // file it replaces, or a temporary name, gives it others to take.
+  if (((replacing || !named_.empty()) && !file_->TakePermissions(finalPath_)) ||
+      (replacing && !file_->Sync())) {
     Discard();
     return CommitResult::CannotWrite;
   }
@@ -122,10 +129,11 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written) {
       named_ = finalPath_;
       return Placed(written);
     }
-    // Someone took the name meanwhile; it is replaced like any other.
-    if (linked != FileError::Exists) {
+    // Someone took the name meanwhile. A run that replaces nothing leaves
+    // that file as it is; otherwise it is replaced like any other.
+    if (linked != FileError::Exists || !replace) {
       Discard();
-      return CommitResult::CannotWrite;
+      return linked == FileError::Exists ? CommitResult::Exists : CommitResult::CannotWrite;
     }
   }
   if (named_.empty() && !LinkUnderTemporaryName()) {
@@ -140,9 +148,13 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written) {
     Discard();
     return CommitResult::CannotWrite;
   }
-  const FileError renamed = files_->Rename(named_, finalPath_);
+  // Without `replace` the move itself refuses a taken name, so that a file
+  // put there by someone else at any moment before stays as it is.
+  const FileError renamed =
+      replace ? files_->Rename(named_, finalPath_) : files_->RenameToFree(named_, finalPath_);
   if (renamed != FileError::None) {
     Discard();
+    if (renamed == FileError::Exists && !replace) return CommitResult::Exists;
     return renamed == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
   }
   file_.reset();

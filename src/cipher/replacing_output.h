@@ -24,6 +24,7 @@ enum class CommitResult {
   OtherName,       // the final name leads to a file the folder holds under another name
   ReadOnly,        // the file at the final name is marked read-only and stays as it is
   NotAtName,       // once put in place, the file is not found under the final name
+  Exists,          // not to replace anything, and the final name was taken
 };
 
 class ReplacingOutput {
@@ -44,9 +45,11 @@ class ReplacingOutput {
   // the final one, letter case aside, nor over one of `written`'s, which
   // learns the file once it is in place. Afterwards the final name must
   // lead to the file written; NotAtName when it does not, with the file
-  // left wherever the system put it. After any other failure the temporary
-  // file is gone and the final name is untouched.
-  [[nodiscard]] CommitResult Commit(WrittenFiles* written);
+  // left wherever the system put it. Without `replace` the file only ever
+  // takes a free name: Exists when any entry has it by then, however late
+  // it came. After any other failure the temporary file is gone and the
+  // final name is untouched.
+  [[nodiscard]] CommitResult Commit(WrittenFiles* written, bool replace = true);
   // Commit without a run's memory: true once the file is in place.
   [[nodiscard]] bool Commit() { return Commit(nullptr) == CommitResult::Committed; }
 

@@ -76,6 +76,8 @@ FileOutcome OutcomeOf(CipherWriteResult result) {
       return FileOutcome::ReadOnly;
     case CipherWriteResult::NotAtName:
       return FileOutcome::NotAtName;
+    case CipherWriteResult::Exists:
+      return FileOutcome::Exists;
     case CipherWriteResult::CannotWrite:
       break;
   }
@@ -98,6 +100,8 @@ FileOutcome OutcomeOf(ExtractResult result) {
       return FileOutcome::ReadOnly;
     case ExtractResult::NotAtName:
       return FileOutcome::NotAtName;
+    case ExtractResult::Exists:
+      return FileOutcome::Exists;
     case ExtractResult::CannotWrite:
       break;
   }
@@ -174,21 +178,22 @@ RunStop RunEngine::CheckOutputs() {
   return stop;
 }
 
-FileOutcome RunEngine::WriteOne(const RunFile& file) {
+FileOutcome RunEngine::WriteOne(RunFile& file, bool replace) {
   if (kind_ == RunKind::Restoration) {
     // The body restored must be that of the header whose password was
     // checked: a file swapped in between is not restored.
     return OutcomeOf(ExtractBody(services_, file.input, file.output,
                                  file.header ? std::optional(file.header->stamp) : std::nullopt,
-                                 std::nullopt, &written_));
+                                 std::nullopt, &written_, replace));
   }
-  const std::int32_t date = services_.LastWriteTime(file.input).value_or(-1);
+  file.sourceDate = services_.LastWriteTime(file.input);
+  const std::int32_t date = file.sourceDate.value_or(-1);
   // The header stores the extension in CP932. Every extension a scan accepts
   // is ASCII, so a failure here means a name no cipher file could describe.
   const std::optional<std::string> extension = HostToCp932(FileExtension(file.name));
   if (!extension) return FileOutcome::CannotWrite;
   return OutcomeOf(WriteCipherFile(services_, file.output, password_, *extension, date,
-                                   file.input, std::nullopt, &written_));
+                                   file.input, std::nullopt, &written_, replace));
 }
 
 void RunEngine::WritePass(bool replace, const std::function<void(const RunFile&)>& done) {
@@ -201,8 +206,10 @@ void RunEngine::WritePass(bool replace, const std::function<void(const RunFile&)
       RemoveAbandonedTemporaries(services_, file.outputFolder);
   for (RunFile& file : files_) {
     if (file.outcome == FileOutcome::Pending) {
-      file.outcome =
-          !replace && services_.Exists(file.output) ? FileOutcome::Exists : WriteOne(file);
+      // An output found at once is not even read for; one that another
+      // program puts there while the file is written is kept all the same.
+      file.outcome = !replace && services_.Exists(file.output) ? FileOutcome::Exists
+                                                                : WriteOne(file, replace);
     }
     if (done) done(file);
   }
@@ -217,16 +224,16 @@ bool RunEngine::TimePass(
     if (file.outcome != FileOutcome::Written) continue;
     std::optional<std::int32_t> date;
     if (kind_ == RunKind::Encryption) {
-      date = services_.LastWriteTime(file.input);
+      // The time its header holds: the source was checked to be unchanged
+      // until its cipher file was complete.
+      date = file.sourceDate;
     } else {
-      const std::optional<HeaderLines> header = ReadHeaderLines(services_, file.input);
-      // The header was read a moment ago; if it cannot be read now, the
-      // file is restored all the same and only keeps the time of its
-      // writing.
-      if (!header || header->overlong) continue;
-      date = StoredDate(header->line2);
+      // The date is the one of the header whose password was checked: the
+      // body restored was checked to be the one behind it.
+      if (!file.header || file.header->overlong) continue;
+      date = StoredDate(file.header->line2);
       if (!date) {
-        if (badDate && !badDate(file, header->line2)) return false;
+        if (badDate && !badDate(file, file.header->line2)) return false;
         continue;
       }
     }

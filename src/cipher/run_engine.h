@@ -55,6 +55,8 @@ struct RunFile {
   // A restoration's header as the password check read it: the body restored
   // must be the one behind this header.
   std::optional<HeaderLines> header;
+  // An encryption's source time as its header took it, once written.
+  std::optional<std::int32_t> sourceDate;
   FileOutcome outcome = FileOutcome::Pending;
 };
 
@@ -111,7 +113,8 @@ class RunEngine {
   // clearing each output folder of the temporary files of earlier runs that
   // died. No output is put over a file this run has written. Without
   // `replace` an existing output is left as it is and the file is listed as
-  // Exists. `done` hears of each file once its outcome is known.
+  // Exists, even when it appeared while the file was written. `done` hears
+  // of each file once its outcome is known.
   void WritePass(bool replace, const std::function<void(const RunFile&)>& done = {});
 
   // Gives every written output its time: the source's for an encryption,
@@ -124,7 +127,7 @@ class RunEngine {
   std::vector<const RunFile*> NotWritten() const;
 
  private:
-  FileOutcome WriteOne(const RunFile& file);
+  FileOutcome WriteOne(RunFile& file, bool replace);
 
   FileServices& services_;
   RunKind kind_;

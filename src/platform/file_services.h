@@ -135,11 +135,15 @@ class FileServices {
   // Creates a file in `folder` that is to be written and then put in place
   // under another name. Only its owner may read it while it is written. It
   // is unnamed where the system allows that (its Name() is empty until
-  // Link); otherwise it has a fresh name in `folder` that no one can guess,
-  // created exclusively.
+  // Link), and then has a new file's permissions from the start; otherwise
+  // it has a fresh name in `folder` that no one can guess, created
+  // exclusively, which TakePermissions gives its final ones.
   virtual CreatedFile CreateTemporary(const std::string& folder) = 0;
   // Replaces `to` as a name: an existing link there is replaced, not followed.
   [[nodiscard]] virtual FileError Rename(const std::string& from, const std::string& to) = 0;
+  // Gives `from` the name `to`, which must be free: FileError::Exists when
+  // any entry has it at the moment of the move, a link included.
+  [[nodiscard]] virtual FileError RenameToFree(const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual bool Remove(const std::string& path) = 0;
   // Removes the regular file at `path`, a temporary file left behind by a
   // run that died, provided no running copy of the program still holds it

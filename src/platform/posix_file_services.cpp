@@ -1,9 +1,14 @@
 #include "platform/posix_file_services.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -127,14 +132,19 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
     const int removed = ::fremovexattr(fd, AccessAclAttribute);
 }
 
+// Files up to this size are read in one call.
+constexpr std::uint64_t SmallFileBytes = 256 * 1024;
+
 class PosixInput : public InputFile {
  public:
-  explicit PosixInput(int fd) : fd_(fd) {}
+  // `opened` is the file's stamp as the opening found it.
+  PosixInput(int fd, FileStamp opened) : fd_(fd), opened_(opened) {}
   ~PosixInput() override { ::close(fd_); }
   PosixInput(const PosixInput&) = delete;
   PosixInput& operator=(const PosixInput&) = delete;
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
+    read_ = true;
     for (;;) {
       ssize_t got = ::read(fd_, buffer, capacity);
       if (got >= 0) return static_cast<std::size_t>(got);
@@ -142,7 +152,11 @@ class PosixInput : public InputFile {
     }
   }
 
+  // Until the first read the file is as the opening found it, a moment
+  // ago: nothing but a write could change its stamp, and a write after the
+  // opening is seen by the next look all the same.
   std::optional<FileStamp> Stamp() override {
+    if (!read_) return opened_;
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return std::nullopt;
     return StampOf(info);
@@ -150,6 +164,8 @@ class PosixInput : public InputFile {
 
  private:
   int fd_;
+  FileStamp opened_;
+  bool read_ = false;
 };
 
 class PosixOutput : public OutputFile {
@@ -209,8 +225,10 @@ class PosixOutput : public OutputFile {
   bool TakePermissions(const std::string& finalPath) override {
     if (fd_ < 0) return false;
     struct stat info {};
-    mode_t mode = 0666 & ~CurrentUmask();
     const bool replacing = ::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    // An unnamed file was created with a new file's mode already.
+    if (!replacing && name_.empty()) return true;
+    mode_t mode = 0666 & ~CurrentUmask();
     if (replacing) {
       mode = info.st_mode & 0777;
       // The system may refuse a group the user is not a member of; the file
@@ -295,10 +313,42 @@ std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
   return StampOf(info);
 }
 
+bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder, dev_t device) {
+  const auto known = exactFolders_.find(folder);
+  if (known != exactFolders_.end() && known->second.first == device) return known->second.second;
+  // Only the file systems known here are taken at their word; those that
+  // can fold letter case do so folder by folder, under a flag the folder
+  // shows. Any other, and any folder that cannot be asked, is read through.
+  bool exact = false;
+  struct statfs system {};
+  if (::statfs(folder.c_str(), &system) == 0) {
+    switch (static_cast<unsigned long>(system.f_type)) {
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+        exact = true;
+        break;
+      case EXT4_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case TMPFS_MAGIC: {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        int flags = 0;
+        exact = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
+        if (fd >= 0) ::close(fd);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  exactFolders_[folder] = {device, exact};
+  return exact;
+}
+
 std::optional<std::string> PosixFileServices::HeldName(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   const std::string name = FileNamePart(path);
+  if (FindsOnlyHeldNames(FolderPart(path), info.st_dev)) return name;
   // A folder that ignores letter case, or keeps short names (a FAT memory
   // stick), finds an entry under a name it does not hold; the entry is then
   // the one of the same file.
@@ -350,15 +400,16 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const std::string& path) 
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info {};
-  int flags = ::fcntl(fd, F_GETFL);
+  // Of the flags F_SETFL can change, the open set O_NONBLOCK alone.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !(IdentityOf(info) == IdentityOf(named)) || flags < 0 ||
-      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      !(IdentityOf(info) == IdentityOf(named)) || ::fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
     return nullptr;
   }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<PosixInput>(fd);
+  // A file read in one block gains nothing from reading ahead.
+  if (static_cast<std::uint64_t>(info.st_size) > SmallFileBytes)
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::make_unique<PosixInput>(fd, StampOf(info));
 }
 
 CreatedFile PosixFileServices::CreateNew(const std::string& path) {
@@ -386,7 +437,10 @@ CreatedFile HeldOutputFor(int fd, std::string name) {
 
 CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
   if (unnamedTemporaries_) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // No one can open a file that has no name, so it is created with a new
+    // file's mode at once: the system gives it what the umask, or the
+    // folder's default access control list, leaves.
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) return HeldOutputFor(fd, std::string());
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
@@ -402,6 +456,23 @@ CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
 FileError PosixFileServices::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return FileError::None;
   return ErrorFromErrno(errno);
+}
+
+FileError PosixFileServices::RenameToFree(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return FileError::None;
+  if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
+  // A file system that cannot move without replacing can still give the
+  // file a second name, which fails on any taken one, and drop the first.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    (void)::unlink(from.c_str());
+    return FileError::None;
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
+  // One that has neither leaves only a look just before the move.
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) return FileError::Exists;
+  return Rename(from, to);
 }
 
 bool PosixFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -3,6 +3,11 @@
 // The file services on a POSIX system: the only code that calls the operating
 // system for files. Times are converted through local time.
 
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
 #include "platform/file_services.h"
 
 class PosixFileServices : public FileServices {
@@ -26,6 +31,7 @@ class PosixFileServices : public FileServices {
   CreatedFile CreateNew(const std::string& path) override;
   CreatedFile CreateTemporary(const std::string& folder) override;
   FileError Rename(const std::string& from, const std::string& to) override;
+  FileError RenameToFree(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   bool RemoveUnheld(const std::string& path) override;
   bool InSystemFolder(const std::string& path) override;
@@ -33,5 +39,12 @@ class PosixFileServices : public FileServices {
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
 
  private:
+  // Whether every name under which `folder`, on device `device`, finds an
+  // entry is a name it holds: no letter case folded, no short names.
+  bool FindsOnlyHeldNames(const std::string& folder, dev_t device);
+
   bool unnamedTemporaries_;
+  // What FindsOnlyHeldNames learnt of each folder, with the device it was
+  // on: a folder's way of finding names is fixed once it holds entries.
+  std::map<std::string, std::pair<dev_t, bool>> exactFolders_;
 };

@@ -440,6 +440,16 @@ FileError Win32FileServices::Rename(const std::string& from, const std::string& 
   return ErrorFromLastError(GetLastError());
 }
 
+FileError Win32FileServices::RenameToFree(const std::string& from, const std::string& to) {
+  const std::optional<std::wstring> wideFrom = SystemPath(from);
+  const std::optional<std::wstring> wideTo = SystemPath(to);
+  if (!wideFrom || !wideTo || !FitsAsName(to)) return FileError::NameInvalid;
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on any taken name.
+  if (MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH))
+    return FileError::None;
+  return ErrorFromLastError(GetLastError());
+}
+
 bool Win32FileServices::Remove(const std::string& path) {
   const std::optional<std::wstring> wide = SystemPath(path);
   return wide && DeleteFileW(wide->c_str());

@@ -25,6 +25,7 @@ class Win32FileServices : public FileServices {
   CreatedFile CreateNew(const std::string& path) override;
   CreatedFile CreateTemporary(const std::string& folder) override;
   FileError Rename(const std::string& from, const std::string& to) override;
+  FileError RenameToFree(const std::string& from, const std::string& to) override;
   bool Remove(const std::string& path) override;
   bool RemoveUnheld(const std::string& path) override;
   bool InSystemFolder(const std::string& path) override;

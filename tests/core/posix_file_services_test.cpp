@@ -44,7 +44,13 @@ TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
   ASSERT_TRUE(created.file);
   ASSERT_TRUE(created.file->Write("new", 3));
   ASSERT_TRUE(created.file->Close());
-  EXPECT_EQ(files.Rename(temp / "new", temp / "link"), FileError::None);
+  // A move to a free name refuses every taken one, a link included.
+  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "link"), FileError::Exists);
+  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "outside"), FileError::Exists);
+  EXPECT_EQ(ReadBytes(temp / "outside"), "keep");
+  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "free"), FileError::None);
+  EXPECT_FALSE(Exists(temp / "new"));
+  EXPECT_EQ(files.Rename(temp / "free", temp / "link"), FileError::None);
   EXPECT_EQ(ReadBytes(temp / "link"), "new");
   EXPECT_EQ(ReadBytes(temp / "outside"), "keep");
 

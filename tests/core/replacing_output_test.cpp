@@ -338,6 +338,41 @@ TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
 }
 #endif
 
+// Told to replace nothing, the output takes only a free name: a file found
+// there at the commit, or put there by another program after that look and
+// before the move, is kept as it is, and no temporary file is left. Told to
+// replace, the same late file is replaced.
+TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
+  struct Case {
+    const char* name;
+    bool earlier;  // the final name is taken before the commit
+    bool late;     // another program takes it during the commit
+    bool replace;
+    CommitResult result;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"taken before", true, false, false, CommitResult::Exists, "earlier"},
+      {"taken during", false, true, false, CommitResult::Exists, "another program's"},
+      {"replaced during", false, true, true, CommitResult::Committed, "new"},
+      {"free", false, false, false, CommitResult::Committed, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultyFileServices files = Files<FaultyFileServices>();
+    if (!c.earlier) std::filesystem::remove(FsPath(output));
+    if (c.late) files.takenAfterLook = output;
+    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->Write("new", 3));
+    EXPECT_EQ(out->Commit(nullptr, c.replace), c.result);
+    EXPECT_FALSE(files.takenAfterLook) << "the late file was never made";
+    EXPECT_EQ(ReadBytes(output), c.after);
+    EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+    WriteBytes(output, "earlier");
+  }
+}
+
 TEST_P(ReplacingOutputTest, NoOutputWithoutAFolder) {
   HostFileServices files = Files();
   EXPECT_FALSE(ReplacingOutput::Begin(files, folder / "missing/out.txt"));

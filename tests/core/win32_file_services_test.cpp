@@ -90,6 +90,11 @@ TEST(Win32FileServices, CreatesOnlyNewNamesAndRenamesOverFiles) {
   EXPECT_FALSE(created.file->Write("more", 4)) << "nothing is written after Close";
   EXPECT_EQ(created.file->Link(temp / "linked"), FileError::Other);
 
+  // A move to a free name refuses a taken one, whatever its letter case.
+  EXPECT_EQ(files.RenameToFree(temp / "新しい.txt", temp / "EARLIER.txt"), FileError::Exists);
+  EXPECT_EQ(ReadBytes(temp / "earlier.txt"), "earlier");
+  EXPECT_EQ(files.RenameToFree(temp / "新しい.txt", temp / "free.txt"), FileError::None);
+  EXPECT_EQ(files.RenameToFree(temp / "free.txt", temp / "新しい.txt"), FileError::None);
   EXPECT_EQ(files.Rename(temp / "新しい.txt", temp / "earlier.txt"), FileError::None);
   EXPECT_EQ(ReadBytes(temp / "earlier.txt"), "new");
   EXPECT_FALSE(files.Exists(temp / "新しい.txt"));

@@ -121,7 +121,13 @@ std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& 
     std::filesystem::remove(FsPath(path));
     std::ofstream(FsPath(path), std::ios::binary) << "not the run's";
   }
-  return HostFileServices::NameIdentity(path);
+  std::optional<FileIdentity> identity = HostFileServices::NameIdentity(path);
+  if (takenAfterLook == path) {
+    takenAfterLook.reset();
+    std::filesystem::remove(FsPath(path));
+    std::ofstream(FsPath(path), std::ios::binary) << "another program's";
+  }
+  return identity;
 }
 
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {

@@ -45,6 +45,9 @@ class FaultyFileServices : public HostFileServices {
   // Whether another program puts a file of its own under the run's
   // temporary name, once, just before the run next looks at that name.
   bool swapTemporaryName = false;
+  // A path at which another program creates a file of its own, once, right
+  // after the run has looked at that name and found it free or not.
+  std::optional<std::string> takenAfterLook;
 
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   CreatedFile CreateNew(const std::string& path) override;

@@ -35,6 +35,9 @@ class ListedFiles : public FileServices {
   CreatedFile CreateNew(const std::string&) override { return {nullptr, FileError::Other}; }
   CreatedFile CreateTemporary(const std::string&) override { return {nullptr, FileError::Other}; }
   FileError Rename(const std::string&, const std::string&) override { return FileError::Other; }
+  FileError RenameToFree(const std::string&, const std::string&) override {
+    return FileError::Other;
+  }
   bool Remove(const std::string&) override { return false; }
   bool RemoveUnheld(const std::string&) override { return false; }
   bool InSystemFolder(const std::string&) override { return false; }

@@ -1,0 +1,55 @@
+#include "cipher/run_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/faulty_file_services.h"
+#include "support/run_place.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A run told to replace nothing keeps a file that another program puts at
+// an output name while the run writes it, whichever the run; told to
+// replace, it replaces that file as it would one that was there before.
+TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
+  struct Case {
+    const char* name;
+    RunKind kind;
+    bool replace;
+    FileOutcome outcome;
+  };
+  const Case cases[] = {
+      {"encryption", RunKind::Encryption, false, FileOutcome::Exists},
+      {"restoration", RunKind::Restoration, false, FileOutcome::Exists},
+      {"encryption, replacing", RunKind::Encryption, true, FileOutcome::Written},
+      {"restoration, replacing", RunKind::Restoration, true, FileOutcome::Written},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const bool encrypts = c.kind == RunKind::Encryption;
+    const std::string input = temp / (encrypts ? "memo.txt" : "memo.CIP");
+    const std::string output = temp / (encrypts ? "out/memo.CIP" : "out/memo.txt");
+    WriteBytes(input, encrypts ? std::string("text") : CipherBytes("Secret7 .txt", "0", "text"));
+    WriteBytes(temp / "out/keep", "");
+    FaultyFileServices files;
+    RunEngine engine(files, c.kind, "Secret7");
+    engine.Add("memo", input, temp / "out");
+    if (!encrypts) {
+      ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+      engine.PlanRestoredNames();
+    }
+    ASSERT_EQ(engine.Files()[0].output, output);
+    ASSERT_FALSE(engine.CheckOutputs().Stops());
+    files.takenAfterLook = output;
+    engine.WritePass(c.replace);
+    EXPECT_FALSE(files.takenAfterLook) << "the late file was never made";
+    EXPECT_EQ(engine.Files()[0].outcome, c.outcome);
+    EXPECT_EQ(ReadBytes(output) == "another program's", !c.replace);
+    EXPECT_EQ(ListNames(temp / "out"), encrypts ? "keep memo.CIP" : "keep memo.txt");
+  }
+}
+
+}  // namespace
