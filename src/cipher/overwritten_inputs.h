@@ -7,16 +7,18 @@
 // reaching one file is caught.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cipher/run_report.h"
 #include "platform/file_services.h"
 
+// Views of the run's own strings, which outlive the check.
 struct PlannedFile {
-  std::string name;        // the file's name, as the user knows it
-  std::string input;       // the path the run reads
-  std::string output;      // the path the run writes
-  std::string outputName;  // the output as the user knows it; empty for its file name part
+  std::string_view name;        // the file's name, as the user knows it
+  std::string_view input;       // the path the run reads
+  std::string_view output;      // the path the run writes
+  std::string_view outputName;  // the output as the user knows it; empty for its file name part
 };
 
 // Every planned output that already exists and is one of the inputs: the

@@ -91,6 +91,9 @@ class RunEngine {
   void Add(std::string name, std::string input, std::string outputFolder,
            std::string outputShown = {});
 
+  // Makes room for `count` files in all, so that a long list is held once.
+  void Reserve(std::size_t count) { files_.reserve(count); }
+
   std::vector<RunFile>& Files() { return files_; }
   const std::vector<RunFile>& Files() const { return files_; }
 

@@ -1,6 +1,8 @@
 #include "cipher/run_report.h"
 
-#include <map>
+#include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "app/messages.h"
 #include "platform/file_names.h"
@@ -30,19 +32,35 @@ std::string ClashReport(const std::vector<NameClash>& clashes) {
   return text;
 }
 
-std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
-                                   const std::vector<std::string>& outputs) {
-  std::map<std::string, std::size_t> firstIndex;
-  std::vector<NameClash> groups;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    auto [it, inserted] = firstIndex.try_emplace(NameKey(outputs[i]), groups.size());
-    if (inserted) groups.push_back(NameClash{{}, outputs[i]});
-    groups[it->second].names.push_back(names[i]);
+std::vector<NameClash> FindClashes(const std::vector<std::string_view>& names,
+                                   const std::vector<std::string_view>& outputs) {
+  // The outputs are sorted by their keys, each group of one key in row
+  // order; only the groups of more than one are kept. A run of any length
+  // holds one key per output meanwhile, and nothing else per output.
+  std::vector<std::string> keys;
+  keys.reserve(outputs.size());
+  for (std::string_view output : outputs) keys.push_back(NameKey(output));
+  std::vector<std::size_t> order(outputs.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  // Each clash with the row it first appears in, for the order of the report.
+  std::vector<std::pair<std::size_t, NameClash>> found;
+  for (std::size_t start = 0; start < order.size();) {
+    std::size_t end = start + 1;
+    while (end < order.size() && keys[order[end]] == keys[order[start]]) ++end;
+    if (end - start > 1) {
+      NameClash clash{{}, std::string(outputs[order[start]])};
+      for (std::size_t at = start; at < end; ++at) clash.names.emplace_back(names[order[at]]);
+      found.emplace_back(order[start], std::move(clash));
+    }
+    start = end;
   }
+  std::sort(found.begin(), found.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<NameClash> clashes;
-  for (NameClash& group : groups) {
-    if (group.names.size() > 1) clashes.push_back(std::move(group));
-  }
+  clashes.reserve(found.size());
+  for (auto& [row, clash] : found) clashes.push_back(std::move(clash));
   return clashes;
 }
 

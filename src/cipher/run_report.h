@@ -28,8 +28,8 @@ std::string ClashReport(const std::vector<NameClash>& clashes);
 // `outputs` are parallel (row order). Outputs of one NameKey clash too,
 // since the folder would keep only one of them. The clash is named by its
 // first row's output.
-std::vector<NameClash> FindClashes(const std::vector<std::string>& names,
-                                   const std::vector<std::string>& outputs);
+std::vector<NameClash> FindClashes(const std::vector<std::string_view>& names,
+                                   const std::vector<std::string_view>& outputs);
 
 struct InputOverwrite {
   std::string name;    // the marked file whose output it is

@@ -219,8 +219,9 @@ int WriteRun(FileServices& files, const CommandLine& line) {
     return Stopped;
   }
 
-  const FoundInputs found = FindInputs(files, *current, line.paths, line.recursive,
-                                       encrypt ? IsSourceName : IsCipherName);
+  FoundInputs found = FindInputs(files, *current, line.paths, line.recursive,
+                                 encrypt ? IsSourceName : IsCipherName);
+  const std::size_t all = found.files.size() + found.troubles.size();
 
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
@@ -233,14 +234,19 @@ int WriteRun(FileServices& files, const CommandLine& line) {
 
   RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration,
                 std::get<std::string>(password));
-  for (const FoundInput& input : found.files) {
+  // The list of files is the one thing that grows with their number: each
+  // is held once, by the run, and the walk's list goes.
+  run.Reserve(found.files.size());
+  for (FoundInput& input : found.files) {
     if (input.subfolder.empty()) {
-      run.Add(input.shown, input.path, outputFolder, line.outputFolder);
+      run.Add(std::move(input.shown), std::move(input.path), outputFolder, line.outputFolder);
     } else {
-      run.Add(input.shown, input.path, JoinPath(outputFolder, input.subfolder),
+      run.Add(std::move(input.shown), std::move(input.path),
+              JoinPath(outputFolder, input.subfolder),
               JoinPath(line.outputFolder, input.subfolder));
     }
   }
+  found.files = {};
 
   if (!encrypt) {
     const std::vector<std::size_t> mismatches =
@@ -292,7 +298,6 @@ int WriteRun(FileServices& files, const CommandLine& line) {
     return true;
   });
 
-  const std::size_t all = found.files.size() + found.troubles.size();
   report.Summary(std::to_string(written) + " of " + std::to_string(all) + " files written, " +
                  ByteText(bytes));
   report.Line(Json{{"summary", true},
