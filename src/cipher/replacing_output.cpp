@@ -94,16 +94,14 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written, bool replace) {
   // An earlier file of the name is only replaced by one that is on the disk,
   // so that a crash right after the run cannot leave neither. A new name
   // risks nothing older and is not waited for: a run goes as fast as a copy.
-  const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
-  const bool replacing = there.has_value();
-  if (replacing && !replace) {
-    Discard();
-    return CommitResult::Exists;
-  }
+  // Told to replace nothing, the file is not looked for at all: the link or
+  // move that puts the output in place fails on a taken name by itself.
+  const bool replacing = replace && files_->Exists(finalPath_);
   if (replacing) {
     // A second name of a file this run wrote would put this output over
     // that one, and one of the two would be lost.
-    if (written != nullptr && written->Holds(*there)) {
+    const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
+    if (written != nullptr && there && written->Holds(*there)) {
       Discard();
       return CommitResult::AlreadyWritten;
     }

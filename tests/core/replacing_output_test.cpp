@@ -338,35 +338,39 @@ TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
 }
 #endif
 
-// Told to replace nothing, the output takes only a free name: a file found
-// there at the commit, or put there by another program after that look and
-// before the move, is kept as it is, and no temporary file is left. Told to
-// replace, the same late file is replaced.
+// Told to replace nothing, the output takes only a free name: a file that
+// stood there before the output was begun, or that another program put
+// there while it was written, is kept as it is, and no temporary file is
+// left. Told to replace, a file put there right after the commit looked
+// at the name is replaced like any other.
 TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
+  enum class Taken { Never, Before, WhileWritten, AsTheCommitLooks };
   struct Case {
     const char* name;
-    bool earlier;  // the final name is taken before the commit
-    bool late;     // another program takes it during the commit
+    Taken taken;
     bool replace;
     CommitResult result;
     const char* after;
   };
   const Case cases[] = {
-      {"taken before", true, false, false, CommitResult::Exists, "earlier"},
-      {"taken during", false, true, false, CommitResult::Exists, "another program's"},
-      {"replaced during", false, true, true, CommitResult::Committed, "new"},
-      {"free", false, false, false, CommitResult::Committed, "new"},
+      {"taken before", Taken::Before, false, CommitResult::Exists, "earlier"},
+      {"taken while written", Taken::WhileWritten, false, CommitResult::Exists,
+       "another program's"},
+      {"replaced as the commit looks", Taken::AsTheCommitLooks, true, CommitResult::Committed,
+       "new"},
+      {"free", Taken::Never, false, CommitResult::Committed, "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FaultyFileServices files = Files<FaultyFileServices>();
-    if (!c.earlier) std::filesystem::remove(FsPath(output));
-    if (c.late) files.takenAfterLook = output;
+    if (c.taken != Taken::Before) std::filesystem::remove(FsPath(output));
+    if (c.taken == Taken::AsTheCommitLooks) files.takenAfterLook = output;
     std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
+    if (c.taken == Taken::WhileWritten) WriteBytes(output, "another program's");
     EXPECT_EQ(out->Commit(nullptr, c.replace), c.result);
-    EXPECT_FALSE(files.takenAfterLook) << "the late file was never made";
+    EXPECT_FALSE(files.takenAfterLook) << "the commit never looked at the name";
     EXPECT_EQ(ReadBytes(output), c.after);
     EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
     WriteBytes(output, "earlier");

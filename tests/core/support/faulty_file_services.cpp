@@ -122,16 +122,25 @@ std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& 
     std::ofstream(FsPath(path), std::ios::binary) << "not the run's";
   }
   std::optional<FileIdentity> identity = HostFileServices::NameIdentity(path);
-  if (takenAfterLook == path) {
-    takenAfterLook.reset();
-    std::filesystem::remove(FsPath(path));
-    std::ofstream(FsPath(path), std::ios::binary) << "another program's";
-  }
+  TakeAfterLook(path);
   return identity;
 }
 
+bool FaultyFileServices::Exists(const std::string& path) {
+  const bool exists = HostFileServices::Exists(path);
+  TakeAfterLook(path);
+  return exists;
+}
+
+void FaultyFileServices::TakeAfterLook(const std::string& path) {
+  if (takenAfterLook != path) return;
+  takenAfterLook.reset();
+  std::filesystem::remove(FsPath(path));
+  std::ofstream(FsPath(path), std::ios::binary) << "another program's";
+}
+
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {
-  if (renameFails || (replacingRenameFails && Exists(to))) return FileError::Other;
+  if (renameFails || (replacingRenameFails && HostFileServices::Exists(to))) return FileError::Other;
   return HostFileServices::Rename(from, to);
 }
 

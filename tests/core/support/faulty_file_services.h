@@ -52,7 +52,11 @@ class FaultyFileServices : public HostFileServices {
   std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
   CreatedFile CreateNew(const std::string& path) override;
   CreatedFile CreateTemporary(const std::string& folder) override;
+  bool Exists(const std::string& path) override;
   std::optional<FileIdentity> NameIdentity(const std::string& path) override;
   FileError Rename(const std::string& from, const std::string& to) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
+
+ private:
+  void TakeAfterLook(const std::string& path);
 };
