@@ -102,8 +102,9 @@ class HeaderReader {
 // Reads a source as its cipher file's body: each block scrambled, the
 // source refused at the first byte the body cannot carry, and cut at an end
 // mark, which must be its last byte. Blocks are filled whole until the
-// source ends; the first is short by the header's length, so that every
-// later write of the cipher file begins on a block boundary of the file.
+// source ends; the first begins with the header, which it is handed ready
+// to write, so that every write of the cipher file ends on a block boundary
+// of the file, the last aside, and a small file takes one write.
 //
 // The source is read in whole blocks from its own block boundaries, where
 // the system copies a read out of its cache fastest (reads that start just
@@ -113,11 +114,12 @@ class HeaderReader {
 // push past the block's end are carried to the start of the next one.
 class SourceBlocks {
  public:
-  SourceBlocks(InputFile& source, std::size_t headerSize) : source_(source) {
-    const std::size_t shift = headerSize % BlockSize;
-    capacity_ = BlockSize - shift;
-    carry_.reserve(shift);
-    nextCarry_.reserve(shift);
+  // `header` is shorter than a block.
+  SourceBlocks(InputFile& source, std::string header)
+      : source_(source), capacity_(BlockSize - header.size()), header_(header.size()) {
+    nextCarry_.reserve(header.size());
+    // The header stands where carried bytes stand in every later block.
+    carry_ = std::move(header);
   }
 
   // A FillBlock: the bytes to write, 0 at the end, nullopt once Refusal()
@@ -141,9 +143,14 @@ class SourceBlocks {
     nextCarry_.assign(block + kept, got - kept);
     BlockFindings found = ScrambleMovingOn(Bytes(block), kept, carry_.size());
     std::memcpy(block, carry_.data(), carry_.size());
-    const BlockFindings carried = ScrambleBlock(Bytes(block), carry_.size());
-    found.uncarryable = found.uncarryable || carried.uncarryable;
-    found.endMark = found.endMark || carried.endMark;
+    // The header is written as it came; carried source bytes are scrambled.
+    if (header_ == 0) {
+      const BlockFindings carried = ScrambleBlock(Bytes(block), carry_.size());
+      found.uncarryable = found.uncarryable || carried.uncarryable;
+      found.endMark = found.endMark || carried.endMark;
+    }
+    const std::size_t body = header_;
+    header_ = 0;
     std::size_t size = carry_.size() + kept;
     carry_.swap(nextCarry_);
     capacity_ = BlockSize - carry_.size();
@@ -157,7 +164,7 @@ class SourceBlocks {
       // is where the end mark stood. Nothing may follow it, in this block or
       // carried to the next; the source is still read to its end, to be
       // sure nothing follows there either.
-      const void* mark = std::memchr(block, Scramble(TextEndMark), size);
+      const void* mark = std::memchr(block + body, Scramble(TextEndMark), size - body);
       const auto at = static_cast<std::size_t>(static_cast<const char*>(mark) - block);
       if (at + 1 < size || !carry_.empty()) return Refuse(CipherWriteResult::CannotCarry);
       endMarkRead_ = true;
@@ -177,8 +184,10 @@ class SourceBlocks {
   InputFile& source_;
   // How much of the next source block goes into the next block to write.
   std::size_t capacity_;
-  // Source bytes read but not yet in a block to write: at most the header's
-  // length.
+  // The header's length while the first block is still to fill, then 0.
+  std::size_t header_;
+  // Source bytes read but not yet in a block to write, at most the header's
+  // length; before the first block, the header.
   std::string carry_;
   std::string nextCarry_;
   bool ended_ = false;
@@ -336,11 +345,15 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
   header += "\r\n";
   header += std::to_string(date);
   header += "\r\n";
-  if (!output->Write(header.data(), header.size())) return CipherWriteResult::CannotWrite;
+  // A header of a block or more (no source name makes one) goes ahead in
+  // whole blocks; the first block to fill begins with the rest of it.
+  const std::size_t ahead = header.size() / BlockSize * BlockSize;
+  if (ahead > 0 && !output->Write(header.data(), ahead)) return CipherWriteResult::CannotWrite;
+  header.erase(0, ahead);
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
-  SourceBlocks blocks(*source, header.size());
+  SourceBlocks blocks(*source, std::move(header));
   switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
                      threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:

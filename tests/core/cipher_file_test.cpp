@@ -394,8 +394,9 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
 // the header's length into the cipher file's blocks: every header
 // length a writer can meet, from the shortest (no extension, a date of one
 // digit) to the longest the reader takes back (a full first line and a date
-// of eleven characters), puts each byte where it belongs, across the end of
-// the first block, whichever way the blocks are copied.
+// of eleven characters), and headers of about a block and more, puts each
+// byte where it belongs, across the end of the first block, whichever way
+// the blocks are copied.
 TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
   const std::string text = CarryableBytes(BlockSize + 777);
   WriteBytes(source, text);
@@ -411,6 +412,10 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
   for (std::int32_t date :
        {12, 123, 1234, 12345, 123456, 1234567, 12345678, 123456789, 1234567890, -2147483647})
     headers.push_back({"." + std::string(longest - 1, 'e'), date});
+  // No source name makes a header of a block or more, but the writer takes
+  // one all the same ("pass123 " and "\r\n0\r\n" are 13 bytes).
+  for (std::size_t length : {BlockSize - 1, BlockSize, BlockSize + 1, 2 * BlockSize + 3})
+    headers.push_back({"." + std::string(length - 14, 'e'), 0});
 
   for (CopyThreads threads : BothCopies) {
     SCOPED_TRACE(CopyName(threads));
@@ -428,9 +433,10 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
   }
 }
 
-// Every write but an output's last ends on a block boundary of the file, the
-// cipher file's header aside, so that the system caches the file in whole
-// blocks; reads that come back short change nothing about it. The source is
+// Every write but an output's last ends on a block boundary of the file, so
+// that the system caches the file in whole blocks: the cipher file's header
+// goes out with the first block. Reads that come back short change nothing
+// about it. The source is
 // read from its block boundaries too, where the system copies fastest, as
 // long as its reads come back whole.
 TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
@@ -442,7 +448,7 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
     ChunkedFileServices chunked(chunk);
     ASSERT_EQ(WriteCipherFile(chunked, cipher, "pass123", ".txt", 0, source),
               CipherWriteResult::Written);
-    EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{header, BlockSize, 2 * BlockSize,
+    EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize,
                                                              3 * BlockSize, header + size}));
     if (chunk >= BlockSize) {
       EXPECT_EQ(chunked.readStarts,
