@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "cipher/block_scramble.h"
@@ -328,15 +329,21 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
   return text;
 }
 
-CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
-                                  std::string_view password, std::string_view extension,
-                                  std::int32_t date, const std::string& sourcePath,
-                                  std::optional<CopyThreads> threads, WrittenFiles* written,
-                                  bool replace) {
+namespace {
+
+// The cipher file of an open source, dated by `dateOf`, which is asked once
+// the source is open.
+CipherWriteResult WriteCipherOf(FileServices& files, const std::string& outputPath,
+                                std::string_view password, std::string_view extension,
+                                const std::function<std::int32_t(InputFile&)>& dateOf,
+                                const std::string& sourcePath,
+                                std::optional<CopyThreads> threads, WrittenFiles* written,
+                                bool replace) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
   if (!before) return CipherWriteResult::SourceUnreadable;
+  const std::int32_t date = dateOf(*source);
   std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
   if (!output) return CipherWriteResult::CannotWrite;
 
@@ -365,6 +372,32 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
   }
   if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
   return WriteResultOf(output->Commit(written, replace));
+}
+
+}  // namespace
+
+CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
+                                  std::string_view password, std::string_view extension,
+                                  std::int32_t date, const std::string& sourcePath,
+                                  std::optional<CopyThreads> threads, WrittenFiles* written,
+                                  bool replace) {
+  return WriteCipherOf(
+      files, outputPath, password, extension, [date](InputFile&) { return date; }, sourcePath,
+      threads, written, replace);
+}
+
+CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
+                                           std::string_view password, std::string_view extension,
+                                           const std::string& sourcePath,
+                                           std::optional<std::int32_t>& date,
+                                           WrittenFiles* written, bool replace) {
+  return WriteCipherOf(
+      files, outputPath, password, extension,
+      [&date](InputFile& source) {
+        date = source.LastWriteTime();
+        return date.value_or(-1);
+      },
+      sourcePath, std::nullopt, written, replace);
 }
 
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {

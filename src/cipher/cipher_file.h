@@ -87,6 +87,15 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
                                   std::optional<CopyThreads> threads = std::nullopt,
                                   WrittenFiles* written = nullptr, bool replace = true);
 
+// WriteCipherFile with the date of the source itself, as the file read had
+// it when it was opened (-1 when it cannot be packed); `date` learns it
+// once the source is open.
+CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
+                                           std::string_view password, std::string_view extension,
+                                           const std::string& sourcePath,
+                                           std::optional<std::int32_t>& date,
+                                           WrittenFiles* written, bool replace);
+
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
   std::string line2;

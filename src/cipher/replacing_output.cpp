@@ -112,10 +112,7 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written, bool replace) {
       return CommitResult::OtherName;
     }
   }
-  // An unnamed file has a new file's permissions from its creation; only a
-  // file it replaces, or a temporary name, gives it others to take.
-  if (((replacing || !named_.empty()) && !file_->TakePermissions(finalPath_)) ||
-      (replacing && !file_->Sync())) {
+  if (!file_->TakePermissions(finalPath_) || (replacing && !file_->Sync())) {
     Discard();
     return CommitResult::CannotWrite;
   }

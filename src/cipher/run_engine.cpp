@@ -191,14 +191,13 @@ FileOutcome RunEngine::WriteOne(RunFile& file, bool replace) {
                                  file.header ? std::optional(file.header->stamp) : std::nullopt,
                                  std::nullopt, &written_, replace));
   }
-  file.sourceDate = services_.LastWriteTime(file.input);
-  const std::int32_t date = file.sourceDate.value_or(-1);
   // The header stores the extension in CP932. Every extension a scan accepts
   // is ASCII, so a failure here means a name no cipher file could describe.
   const std::optional<std::string> extension = HostToCp932(FileExtension(file.name));
   if (!extension) return FileOutcome::CannotWrite;
-  return OutcomeOf(WriteCipherFile(services_, file.output, password_, *extension, date,
-                                   file.input, std::nullopt, &written_, replace));
+  // The date is the one of the very source read, as it was opened.
+  return OutcomeOf(WriteCipherFileOfItsTime(services_, file.output, password_, *extension,
+                                            file.input, file.sourceDate, &written_, replace));
 }
 
 void RunEngine::WritePass(bool replace, const std::function<void(const RunFile&)>& done) {

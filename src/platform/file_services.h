@@ -47,8 +47,14 @@ class InputFile {
   // Reads up to `capacity` bytes into `buffer`. Returns the count, 0 at the
   // end of the file, or nullopt on a read error.
   [[nodiscard]] virtual std::optional<std::size_t> Read(char* buffer, std::size_t capacity) = 0;
-  // The open file's stamp as it is now; nullopt when the system cannot tell.
+  // The open file's stamp; nullopt when the system cannot tell. Before the
+  // first Read it may be the stamp the file had when it was opened, after
+  // one it is the stamp as it is now.
   virtual std::optional<FileStamp> Stamp() = 0;
+  // The last-write time the file had when it was opened, as an MS-DOS
+  // packed date and time in local time; nullopt when it cannot be packed
+  // (before 1980, after 2107).
+  virtual std::optional<std::int32_t> LastWriteTime() = 0;
 };
 
 // A file created for writing. Writes are complete or fail.
@@ -135,9 +141,8 @@ class FileServices {
   // Creates a file in `folder` that is to be written and then put in place
   // under another name. Only its owner may read it while it is written. It
   // is unnamed where the system allows that (its Name() is empty until
-  // Link), and then has a new file's permissions from the start; otherwise
-  // it has a fresh name in `folder` that no one can guess, created
-  // exclusively, which TakePermissions gives its final ones.
+  // Link); otherwise it has a fresh name in `folder` that no one can guess,
+  // created exclusively.
   virtual CreatedFile CreateTemporary(const std::string& folder) = 0;
   // Replaces `to` as a name: an existing link there is replaced, not followed.
   [[nodiscard]] virtual FileError Rename(const std::string& from, const std::string& to) = 0;

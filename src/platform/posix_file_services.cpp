@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fstream>
 
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
@@ -53,20 +52,19 @@ FileStamp StampOf(const struct stat& info) {
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-// The process's umask, read without changing it: the "Umask:" line of the
-// process's status, or, where that cannot be read, set and set back.
+// A time in seconds as an MS-DOS packed date and time in local time.
+std::optional<std::int32_t> DosTimeOf(time_t seconds) {
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return PackDosDateTime(local);
+}
+
+// The process's umask. It can only be read by setting another one and
+// setting it back; the one set meanwhile keeps out everyone but the owner,
+// so that a file another thread creates in that moment is only ever less
+// open than it should be, never more, and its owner can still use it.
 mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) != 0) continue;
-    try {
-      return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-    } catch (...) {
-      break;
-    }
-  }
-  const mode_t mask = ::umask(022);
+  const mode_t mask = ::umask(077);
   ::umask(mask);
   return mask;
 }
@@ -137,8 +135,10 @@ constexpr std::uint64_t SmallFileBytes = 256 * 1024;
 
 class PosixInput : public InputFile {
  public:
-  // `opened` is the file's stamp as the opening found it.
-  PosixInput(int fd, FileStamp opened) : fd_(fd), opened_(opened) {}
+  // `opened` is the file's stamp as the opening found it, `written` its
+  // last-write time then, in seconds.
+  PosixInput(int fd, FileStamp opened, time_t written)
+      : fd_(fd), opened_(opened), written_(written) {}
   ~PosixInput() override { ::close(fd_); }
   PosixInput(const PosixInput&) = delete;
   PosixInput& operator=(const PosixInput&) = delete;
@@ -162,9 +162,12 @@ class PosixInput : public InputFile {
     return StampOf(info);
   }
 
+  std::optional<std::int32_t> LastWriteTime() override { return DosTimeOf(written_); }
+
  private:
   int fd_;
   FileStamp opened_;
+  time_t written_;
   bool read_ = false;
 };
 
@@ -226,14 +229,14 @@ class PosixOutput : public OutputFile {
     if (fd_ < 0) return false;
     struct stat info {};
     const bool replacing = ::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    // An unnamed file was created with a new file's mode already.
-    if (!replacing && name_.empty()) return true;
-    mode_t mode = 0666 & ~CurrentUmask();
+    mode_t mode = 0;
     if (replacing) {
       mode = info.st_mode & 0777;
       // The system may refuse a group the user is not a member of; the file
       // then keeps the group it was created with.
       [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
+    } else {
+      mode = 0666 & ~CurrentUmask();
     }
     if (::fchmod(fd_, mode) != 0) return false;
     if (replacing) CopyExtendedAttributes(finalPath, fd_);
@@ -313,17 +316,22 @@ std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
   return StampOf(info);
 }
 
-bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder, dev_t device) {
-  const auto known = exactFolders_.find(folder);
-  if (known != exactFolders_.end() && known->second.first == device) return known->second.second;
+bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder) {
+  // Known by the folder itself, not its path: a path can come to lead to
+  // another folder, on another file system.
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return false;
+  const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
+  const auto known = exactFolders_.find(key);
+  if (known != exactFolders_.end()) return known->second;
   // Only the file systems known here are taken at their word; those that
   // can fold letter case do so folder by folder, under a flag the folder
-  // shows. Any other, and any folder that cannot be asked, is read through.
+  // shows. Any other (XFS among them, which can be made to fold letter case
+  // as a whole), and any folder that cannot be asked, is read through.
   bool exact = false;
   struct statfs system {};
   if (::statfs(folder.c_str(), &system) == 0) {
     switch (static_cast<unsigned long>(system.f_type)) {
-      case XFS_SUPER_MAGIC:
       case BTRFS_SUPER_MAGIC:
         exact = true;
         break;
@@ -340,7 +348,7 @@ bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder, dev_t devi
         break;
     }
   }
-  exactFolders_[folder] = {device, exact};
+  exactFolders_[key] = exact;
   return exact;
 }
 
@@ -348,7 +356,7 @@ std::optional<std::string> PosixFileServices::HeldName(const std::string& path) 
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
   const std::string name = FileNamePart(path);
-  if (FindsOnlyHeldNames(FolderPart(path), info.st_dev)) return name;
+  if (FindsOnlyHeldNames(FolderPart(path))) return name;
   // A folder that ignores letter case, or keeps short names (a FAT memory
   // stick), finds an entry under a name it does not hold; the entry is then
   // the one of the same file.
@@ -409,7 +417,7 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const std::string& path) 
   // A file read in one block gains nothing from reading ahead.
   if (static_cast<std::uint64_t>(info.st_size) > SmallFileBytes)
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<PosixInput>(fd, StampOf(info));
+  return std::make_unique<PosixInput>(fd, StampOf(info), info.st_mtim.tv_sec);
 }
 
 CreatedFile PosixFileServices::CreateNew(const std::string& path) {
@@ -437,10 +445,7 @@ CreatedFile HeldOutputFor(int fd, std::string name) {
 
 CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
   if (unnamedTemporaries_) {
-    // No one can open a file that has no name, so it is created with a new
-    // file's mode at once: the system gives it what the umask, or the
-    // folder's default access control list, leaves.
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return HeldOutputFor(fd, std::string());
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
@@ -459,20 +464,40 @@ FileError PosixFileServices::Rename(const std::string& from, const std::string& 
 }
 
 FileError PosixFileServices::RenameToFree(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return FileError::None;
-  if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
-  // A file system that cannot move without replacing can still give the
-  // file a second name, which fails on any taken one, and drop the first.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    (void)::unlink(from.c_str());
-    return FileError::None;
+  if (freeMove_ == FreeMove::NoReplace) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return FileError::None;
+    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
   }
-  if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
-  // One that has neither leaves only a look just before the move.
-  struct stat info {};
-  if (::lstat(to.c_str(), &info) == 0) return FileError::Exists;
-  return Rename(from, to);
+  if (freeMove_ != FreeMove::Placeholder) {
+    // A second name fails on any taken one; the first is dropped after.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      (void)::unlink(from.c_str());
+      return FileError::None;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
+  }
+  // The name is taken with a file of this program's own, which fails on a
+  // taken name, and the file is moved over that one only while the name
+  // still leads to it.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat placeholder {};
+  if (::fstat(fd, &placeholder) != 0) {
+    const int error = errno;
+    ::close(fd);
+    (void)::unlink(to.c_str());
+    return ErrorFromErrno(error);
+  }
+  ::close(fd);
+  struct stat there {};
+  if (::lstat(to.c_str(), &there) != 0 || !(IdentityOf(there) == IdentityOf(placeholder)))
+    return FileError::Exists;
+  if (::rename(from.c_str(), to.c_str()) == 0) return FileError::None;
+  const int error = errno;
+  if (::lstat(to.c_str(), &there) == 0 && IdentityOf(there) == IdentityOf(placeholder))
+    (void)::unlink(to.c_str());
+  return ErrorFromErrno(error);
 }
 
 bool PosixFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
@@ -498,10 +523,7 @@ bool PosixFileServices::InSystemFolder(const std::string& /*path*/) { return fal
 std::optional<std::int32_t> PosixFileServices::LastWriteTime(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  std::tm local{};
-  time_t seconds = info.st_mtim.tv_sec;
-  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-  return PackDosDateTime(local);
+  return DosTimeOf(info.st_mtim.tv_sec);
 }
 
 bool PosixFileServices::SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <utility>
 #include <string>
 
 #include "platform/file_services.h"
@@ -15,8 +16,16 @@ class PosixFileServices : public FileServices {
   // Temporary files are unnamed (O_TMPFILE) wherever the file system allows
   // it; `unnamedTemporaries` false always takes the fallback of a random
   // name, as on a file system that refuses them.
-  explicit PosixFileServices(bool unnamedTemporaries = true)
-      : unnamedTemporaries_(unnamedTemporaries) {}
+  // How RenameToFree moves a file: by the system's move that refuses a
+  // taken name; where a file system has none, by a second name, which is
+  // refused the same way; where it has neither, over a placeholder file of
+  // its own, made under the name only if the name is free. `freeMove`
+  // starts at a later way, as on a file system that lacks the earlier ones.
+  enum class FreeMove { NoReplace, SecondName, Placeholder };
+
+  explicit PosixFileServices(bool unnamedTemporaries = true,
+                             FreeMove freeMove = FreeMove::NoReplace)
+      : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove) {}
 
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
@@ -39,12 +48,13 @@ class PosixFileServices : public FileServices {
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
 
  private:
-  // Whether every name under which `folder`, on device `device`, finds an
-  // entry is a name it holds: no letter case folded, no short names.
-  bool FindsOnlyHeldNames(const std::string& folder, dev_t device);
+  // Whether every name under which `folder` finds an entry is a name it
+  // holds: no letter case folded, no short names.
+  bool FindsOnlyHeldNames(const std::string& folder);
 
   bool unnamedTemporaries_;
-  // What FindsOnlyHeldNames learnt of each folder, with the device it was
-  // on: a folder's way of finding names is fixed once it holds entries.
-  std::map<std::string, std::pair<dev_t, bool>> exactFolders_;
+  FreeMove freeMove_;
+  // What FindsOnlyHeldNames learnt of each folder, by its device and inode.
+  // A folder's way of finding names can only change while it is empty.
+  std::map<std::pair<dev_t, ino_t>, bool> exactFolders_;
 };

@@ -108,6 +108,19 @@ DWORD Portion(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
+// The last-write time of an open file as an MS-DOS packed date and time in
+// local time. The conversion refuses a time before 1980 or after 2107.
+std::optional<std::int32_t> DosTimeOf(HANDLE file) {
+  FILETIME written{};
+  FILETIME local{};
+  WORD date = 0;
+  WORD time = 0;
+  if (!GetFileTime(file, nullptr, nullptr, &written) ||
+      !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+    return std::nullopt;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(date) << 16 | time);
+}
+
 class Win32Input : public InputFile {
  public:
   explicit Win32Input(HANDLE handle) : handle_(handle) {}
@@ -119,6 +132,7 @@ class Win32Input : public InputFile {
   }
 
   std::optional<FileStamp> Stamp() override { return StampOf(handle_.Get()); }
+  std::optional<std::int32_t> LastWriteTime() override { return DosTimeOf(handle_.Get()); }
 
  private:
   Handle handle_;
@@ -514,15 +528,7 @@ bool Win32FileServices::InSystemFolder(const std::string& path) {
 std::optional<std::int32_t> Win32FileServices::LastWriteTime(const std::string& path) {
   Handle file(OpenForQuestions(path, 0));
   if (!file.Valid()) return std::nullopt;
-  FILETIME written{};
-  FILETIME local{};
-  WORD date = 0;
-  WORD time = 0;
-  // The conversion refuses a time before 1980 or after 2107.
-  if (!GetFileTime(file.Get(), nullptr, nullptr, &written) ||
-      !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
-    return std::nullopt;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(date) << 16 | time);
+  return DosTimeOf(file.Get());
 }
 
 bool Win32FileServices::SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) {

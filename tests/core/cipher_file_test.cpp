@@ -45,6 +45,7 @@ class ChunkedFileServices : public FaultyFileServices {
       return got;
     }
     std::optional<FileStamp> Stamp() override { return real_->Stamp(); }
+    std::optional<std::int32_t> LastWriteTime() override { return real_->LastWriteTime(); }
 
    private:
     std::unique_ptr<InputFile> real_;

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/temp_folder.h"
 
 namespace {
@@ -29,6 +31,33 @@ TEST(PosixFileServices, ListsEveryEntryCaseInsensitively) {
   EXPECT_FALSE(files.ListFolder(temp / "missing"));
 }
 
+// A move to a free name refuses every taken one, a dangling link and a
+// folder included, and leaves both names as they were; to a free name the
+// file moves and its first name is gone. Each way of moving does this, as
+// on file systems that lack the earlier ones.
+TEST(PosixFileServices, MovesOnlyToFreeNames) {
+  using Way = PosixFileServices::FreeMove;
+  for (Way way : {Way::NoReplace, Way::SecondName, Way::Placeholder}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    TempFolder temp;
+    PosixFileServices files(true, way);
+    WriteBytes(temp / "new", "new");
+    WriteBytes(temp / "taken", "keep");
+    ASSERT_EQ(symlink((temp / "nowhere").c_str(), (temp / "dangling").c_str()), 0);
+    std::filesystem::create_directory(temp / "folder");
+    for (const char* taken : {"taken", "dangling", "folder"}) {
+      SCOPED_TRACE(taken);
+      EXPECT_EQ(files.RenameToFree(temp / "new", temp / taken), FileError::Exists);
+    }
+    EXPECT_EQ(ReadBytes(temp / "taken"), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "dangling"));
+    EXPECT_EQ(files.RenameToFree(temp / "new", temp / "free"), FileError::None);
+    EXPECT_EQ(ReadBytes(temp / "free"), "new");
+    EXPECT_EQ(files.RenameToFree(temp / "missing", temp / "other"), FileError::NotFound);
+    EXPECT_EQ(ListNames(temp.Path()), "dangling folder free taken");
+  }
+}
+
 TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
   TempFolder temp;
   PosixFileServices files;
@@ -44,13 +73,7 @@ TEST(PosixFileServices, CreatesOnlyNewNamesAndRenamesOverLinks) {
   ASSERT_TRUE(created.file);
   ASSERT_TRUE(created.file->Write("new", 3));
   ASSERT_TRUE(created.file->Close());
-  // A move to a free name refuses every taken one, a link included.
-  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "link"), FileError::Exists);
-  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "outside"), FileError::Exists);
-  EXPECT_EQ(ReadBytes(temp / "outside"), "keep");
-  EXPECT_EQ(files.RenameToFree(temp / "new", temp / "free"), FileError::None);
-  EXPECT_FALSE(Exists(temp / "new"));
-  EXPECT_EQ(files.Rename(temp / "free", temp / "link"), FileError::None);
+  EXPECT_EQ(files.Rename(temp / "new", temp / "link"), FileError::None);
   EXPECT_EQ(ReadBytes(temp / "link"), "new");
   EXPECT_EQ(ReadBytes(temp / "outside"), "keep");
 

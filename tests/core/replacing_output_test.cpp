@@ -317,6 +317,33 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesAccessListAndAttributes) {
     EXPECT_EQ(ModeOf(path), 0640u);
   }
 }
+// A new file in a folder whose default list new files take gets that list
+// under a new file's mode, whether it was written unnamed or under a
+// temporary name: the list's mask follows the mode the umask leaves.
+TEST_P(ReplacingOutputTest, NewFileTakesTheFoldersDefaultListUnderTheUmask) {
+  constexpr std::uint32_t UserObj = 1, GroupObj = 4, Mask = 0x10, Other = 0x20;
+  constexpr std::uint32_t Nobody = 0xFFFFFFFF;
+  const Umask mask(022);
+  HostFileServices files = Files();
+  const std::string inside = folder / "listed";
+  std::filesystem::create_directory(inside);
+  if (!SetAttribute(inside, "system.posix_acl_default",
+                    AclBytes({{UserObj, 6, Nobody},
+                              {GroupObj, 6, Nobody},
+                              {Mask, 6, Nobody},
+                              {Other, 0, Nobody}})))
+    GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+  const std::string path = inside + "/new.txt";
+  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->Write("new", 3));
+  ASSERT_TRUE(out->Commit());
+  EXPECT_EQ(ModeOf(path), 0644u);
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"),
+            AclBytes({{UserObj, 6, Nobody}, {GroupObj, 6, Nobody}, {Mask, 4, Nobody},
+                      {Other, 4, Nobody}}));
+}
+
 #endif
 
 // Another program that puts its own file under the temporary name between
@@ -340,22 +367,29 @@ TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
 
 // Told to replace nothing, the output takes only a free name: a file that
 // stood there before the output was begun, or that another program put
-// there while it was written, is kept as it is, and no temporary file is
-// left. Told to replace, a file put there right after the commit looked
-// at the name is replaced like any other.
+// there while it was written, a folder or a dangling link as well, is kept
+// as it is, and no temporary file is left. Told to replace, a file put
+// there right after the commit looked at the name is replaced like any
+// other.
 TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
-  enum class Taken { Never, Before, WhileWritten, AsTheCommitLooks };
+  enum class Taken { Never, Before, WhileWritten, FolderWhileWritten, LinkWhileWritten, AsTheCommitLooks };
   struct Case {
     const char* name;
     Taken taken;
     bool replace;
     CommitResult result;
-    const char* after;
+    const char* after;  // the file's bytes, or what stands there
   };
   const Case cases[] = {
       {"taken before", Taken::Before, false, CommitResult::Exists, "earlier"},
       {"taken while written", Taken::WhileWritten, false, CommitResult::Exists,
        "another program's"},
+      {"a folder made while written", Taken::FolderWhileWritten, false, CommitResult::Exists,
+       "(folder)"},
+#ifndef _WIN32
+      {"a dangling link made while written", Taken::LinkWhileWritten, false, CommitResult::Exists,
+       "(link)"},
+#endif
       {"replaced as the commit looks", Taken::AsTheCommitLooks, true, CommitResult::Committed,
        "new"},
       {"free", Taken::Never, false, CommitResult::Committed, "new"},
@@ -369,10 +403,22 @@ TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     if (c.taken == Taken::WhileWritten) WriteBytes(output, "another program's");
+    if (c.taken == Taken::FolderWhileWritten) std::filesystem::create_directory(FsPath(output));
+    if (c.taken == Taken::LinkWhileWritten)
+      std::filesystem::create_symlink(FsPath(folder / "nowhere"), FsPath(output));
     EXPECT_EQ(out->Commit(nullptr, c.replace), c.result);
-    EXPECT_FALSE(files.takenAfterLook) << "the commit never looked at the name";
-    EXPECT_EQ(ReadBytes(output), c.after);
+    if (c.taken == Taken::AsTheCommitLooks) {
+      EXPECT_FALSE(files.takenAfterLook) << "the commit never looked at the name";
+    }
+    if (c.taken == Taken::FolderWhileWritten) {
+      EXPECT_TRUE(std::filesystem::is_directory(FsPath(output)));
+    } else if (c.taken == Taken::LinkWhileWritten) {
+      EXPECT_TRUE(std::filesystem::is_symlink(FsPath(output)));
+    } else {
+      EXPECT_EQ(ReadBytes(output), c.after);
+    }
     EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+    std::filesystem::remove(FsPath(output));
     WriteBytes(output, "earlier");
   }
 }

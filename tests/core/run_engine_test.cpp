@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "platform/host_file_services.h"
 #include "support/faulty_file_services.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -50,6 +53,32 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
     EXPECT_EQ(ReadBytes(output) == "another program's", !c.replace);
     EXPECT_EQ(ListNames(temp / "out"), encrypts ? "keep memo.CIP" : "keep memo.txt");
   }
+}
+
+// A cipher file's time is the date its header holds, the source's time as
+// it was read, even when the source is given another time before the
+// outputs get theirs.
+TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
+  TempFolder temp;
+  const std::string input = temp / "memo.txt";
+  WriteBytes(input, "text");
+  const auto read = std::filesystem::last_write_time(FsPath(input)) - std::chrono::hours(49);
+  std::filesystem::last_write_time(FsPath(input), read);
+  WriteBytes(temp / "out/keep", "");
+  HostFileServices files;
+  RunEngine engine(files, RunKind::Encryption, "Secret7");
+  engine.Add("memo.txt", input, temp / "out");
+  ASSERT_FALSE(engine.CheckOutputs().Stops());
+  engine.WritePass(false);
+  ASSERT_EQ(engine.Files()[0].outcome, FileOutcome::Written);
+  const std::optional<std::int32_t> date = files.LastWriteTime(input);
+  ASSERT_TRUE(date);
+  std::filesystem::last_write_time(FsPath(input), read + std::chrono::hours(24));
+  ASSERT_TRUE(engine.TimePass());
+  const std::optional<HeaderLines> header = ReadHeaderLines(files, temp / "out/memo.CIP");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->line2, std::to_string(*date));
+  EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ namespace {
 class FaultyInput : public InputFile {
  public:
   FaultyInput(std::unique_ptr<InputFile> real, std::string path, std::uint64_t budget,
-              bool changeAtEnd)
+              bool changeAtEnd, bool timeUnreadable)
       : real_(std::move(real)),
         path_(std::move(path)),
         budget_(budget),
-        changeAtEnd_(changeAtEnd) {}
+        changeAtEnd_(changeAtEnd),
+        timeUnreadable_(timeUnreadable) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     if (budget_ == 0) return std::nullopt;
@@ -32,12 +33,16 @@ class FaultyInput : public InputFile {
   }
 
   std::optional<FileStamp> Stamp() override { return real_->Stamp(); }
+  std::optional<std::int32_t> LastWriteTime() override {
+    return timeUnreadable_ ? std::nullopt : real_->LastWriteTime();
+  }
 
  private:
   std::unique_ptr<InputFile> real_;
   std::string path_;
   std::uint64_t budget_;
   bool changeAtEnd_;
+  bool timeUnreadable_;
 };
 
 class FaultyOutput : public OutputFile {
@@ -93,10 +98,11 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path)
   std::unique_ptr<InputFile> real = HostFileServices::OpenRead(path);
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
-  if (real == nullptr || (limit == readFailsAfter.end() && !changes)) return real;
+  const bool timeless = timeUnreadable.count(path) != 0;
+  if (real == nullptr || (limit == readFailsAfter.end() && !changes && !timeless)) return real;
   const std::uint64_t budget =
       limit == readFailsAfter.end() ? std::numeric_limits<std::uint64_t>::max() : limit->second;
-  return std::make_unique<FaultyInput>(std::move(real), path, budget, changes);
+  return std::make_unique<FaultyInput>(std::move(real), path, budget, changes, timeless);
 }
 
 CreatedFile FaultyFileServices::CreateNew(const std::string& path) {
