@@ -59,15 +59,6 @@ std::optional<std::int32_t> DosTimeOf(time_t seconds) {
   return PackDosDateTime(local);
 }
 
-// The process's umask. It can only be read by setting another one and
-// setting it back; the one set meanwhile keeps out everyone but the owner,
-// so that a file another thread creates in that moment is only ever less
-// open than it should be, never more, and its owner can still use it.
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(077);
-  ::umask(mask);
-  return mask;
-}
 
 // The extended attribute that holds a file's access control list; the
 // mode's bits are only its summary.
@@ -173,8 +164,9 @@ class PosixInput : public InputFile {
 
 class PosixOutput : public OutputFile {
  public:
-  PosixOutput(int fd, FileIdentity identity, std::string name)
-      : fd_(fd), identity_(identity), name_(std::move(name)) {}
+  // `newMode` is the mode of a new file, once it replaces none.
+  PosixOutput(int fd, FileIdentity identity, std::string name, mode_t newMode)
+      : fd_(fd), identity_(identity), name_(std::move(name)), newMode_(newMode) {}
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -236,7 +228,7 @@ class PosixOutput : public OutputFile {
       // then keeps the group it was created with.
       [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
     } else {
-      mode = 0666 & ~CurrentUmask();
+      mode = newMode_;
     }
     if (::fchmod(fd_, mode) != 0) return false;
     if (replacing) CopyExtendedAttributes(finalPath, fd_);
@@ -247,10 +239,11 @@ class PosixOutput : public OutputFile {
   int fd_;
   FileIdentity identity_;
   std::string name_;
+  mode_t newMode_;
 };
 
 // Wraps a descriptor just created for writing, with its identity.
-CreatedFile OutputFor(int fd, std::string name) {
+CreatedFile OutputFor(int fd, std::string name, mode_t newMode) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int error = errno;
@@ -258,7 +251,8 @@ CreatedFile OutputFor(int fd, std::string name) {
     if (!name.empty()) ::unlink(name.c_str());
     return {nullptr, ErrorFromErrno(error)};
   }
-  return {std::make_unique<PosixOutput>(fd, IdentityOf(info), std::move(name)), FileError::None};
+  return {std::make_unique<PosixOutput>(fd, IdentityOf(info), std::move(name), newMode),
+          FileError::None};
 }
 
 // The errors by which a file system or an older kernel says that it cannot
@@ -272,6 +266,16 @@ bool RefusesUnnamedFiles(int error) {
 constexpr int TemporaryNameAttempts = 16;
 
 }  // namespace
+
+// The umask can only be read by setting another one and setting it back;
+// the one set meanwhile keeps out everyone but the owner, so that a file
+// another thread creates in that moment is only ever less open than it
+// should be, never more, and its owner can still use it.
+mode_t PosixFileServices::NewFileMode() {
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
 
 std::optional<std::string> PosixFileServices::CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
@@ -425,7 +429,7 @@ CreatedFile PosixFileServices::CreateNew(const std::string& path) {
   // makes the creation fail.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  return OutputFor(fd, path);
+  return OutputFor(fd, path, newFileMode_);
 }
 
 // Every temporary file is held by a lock while it is written, so that a
@@ -433,26 +437,26 @@ CreatedFile PosixFileServices::CreateNew(const std::string& path) {
 // still at work: only the first can take the lock. An unnamed file is held
 // too, since it gets a temporary name before it replaces a file. The lock
 // goes with the descriptor, and so with the process, however it ends.
-CreatedFile HeldOutputFor(int fd, std::string name) {
+CreatedFile HeldOutputFor(int fd, std::string name, mode_t newMode) {
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     if (!name.empty()) ::unlink(name.c_str());
     return {nullptr, ErrorFromErrno(error)};
   }
-  return OutputFor(fd, std::move(name));
+  return OutputFor(fd, std::move(name), newMode);
 }
 
 CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
   if (unnamedTemporaries_) {
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return HeldOutputFor(fd, std::string());
+    if (fd >= 0) return HeldOutputFor(fd, std::string(), newFileMode_);
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
   for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
     std::string path = JoinPath(folder, TemporaryName());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return HeldOutputFor(fd, std::move(path));
+    if (fd >= 0) return HeldOutputFor(fd, std::move(path), newFileMode_);
     if (errno != EEXIST) return {nullptr, ErrorFromErrno(errno)};
   }
   return {nullptr, FileError::Exists};

@@ -25,7 +25,7 @@ class PosixFileServices : public FileServices {
 
   explicit PosixFileServices(bool unnamedTemporaries = true,
                              FreeMove freeMove = FreeMove::NoReplace)
-      : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove) {}
+      : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove), newFileMode_(NewFileMode()) {}
 
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
@@ -48,12 +48,17 @@ class PosixFileServices : public FileServices {
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
 
  private:
+  // The mode a new file gets: what the process's umask leaves of 0666.
+  // This program never changes its umask, so it is read once.
+  static mode_t NewFileMode();
+
   // Whether every name under which `folder` finds an entry is a name it
   // holds: no letter case folded, no short names.
   bool FindsOnlyHeldNames(const std::string& folder);
 
   bool unnamedTemporaries_;
   FreeMove freeMove_;
+  mode_t newFileMode_;
   // What FindsOnlyHeldNames learnt of each folder, by its device and inode.
   // A folder's way of finding names can only change while it is empty.
   std::map<std::pair<dev_t, ino_t>, bool> exactFolders_;
