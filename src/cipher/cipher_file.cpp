@@ -336,9 +336,8 @@ namespace {
 CipherWriteResult WriteCipherOf(FileServices& files, const std::string& outputPath,
                                 std::string_view password, std::string_view extension,
                                 const std::function<std::int32_t(InputFile&)>& dateOf,
-                                const std::string& sourcePath,
-                                std::optional<CopyThreads> threads, WrittenFiles* written,
-                                bool replace) {
+                                const std::string& sourcePath, std::optional<CopyThreads> threads,
+                                WrittenFiles* written, bool replace) {
   std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
   if (source == nullptr) return CipherWriteResult::SourceUnreadable;
   const std::optional<FileStamp> before = source->Stamp();
@@ -389,8 +388,8 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
                                            std::string_view password, std::string_view extension,
                                            const std::string& sourcePath,
-                                           std::optional<std::int32_t>& date,
-                                           WrittenFiles* written, bool replace) {
+                                           std::optional<std::int32_t>& date, WrittenFiles* written,
+                                           bool replace) {
   return WriteCipherOf(
       files, outputPath, password, extension,
       [&date](InputFile& source) {
@@ -461,8 +460,7 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp,
-                          std::optional<CopyThreads> threads, WrittenFiles* written,
-                          bool replace) {
+                          std::optional<CopyThreads> threads, WrittenFiles* written, bool replace) {
   std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
   if (cipher == nullptr) return ExtractResult::CipherUnreadable;
   const std::optional<FileStamp> before = cipher->Stamp();

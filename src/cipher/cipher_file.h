@@ -93,8 +93,8 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
                                            std::string_view password, std::string_view extension,
                                            const std::string& sourcePath,
-                                           std::optional<std::int32_t>& date,
-                                           WrittenFiles* written, bool replace);
+                                           std::optional<std::int32_t>& date, WrittenFiles* written,
+                                           bool replace);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty

@@ -33,19 +33,20 @@ std::vector<InputOverwrite> FindOverwrittenInputs(FileServices& files,
     if (const std::optional<FileStamp> stamp = files.Stamp(input))
       inputs.push_back(KnownIdentity{stamp->identity, i});
   }
-  std::stable_sort(inputs.begin(), inputs.end(), [](const KnownIdentity& a, const KnownIdentity& b) {
-    return IdentityBefore(a.identity, b.identity);
-  });
+  std::stable_sort(inputs.begin(), inputs.end(),
+                   [](const KnownIdentity& a, const KnownIdentity& b) {
+                     return IdentityBefore(a.identity, b.identity);
+                   });
 
   std::vector<InputOverwrite> overwrites;
   for (const PlannedFile& file : planned) {
     const std::optional<FileIdentity> output = files.NameIdentity(std::string(file.output));
     if (!output) continue;
-    const auto found = std::lower_bound(
-        inputs.begin(), inputs.end(), *output,
-        [](const KnownIdentity& known, const FileIdentity& identity) {
-          return IdentityBefore(known.identity, identity);
-        });
+    const auto found =
+        std::lower_bound(inputs.begin(), inputs.end(), *output,
+                         [](const KnownIdentity& known, const FileIdentity& identity) {
+                           return IdentityBefore(known.identity, identity);
+                         });
     if (found == inputs.end() || !(found->identity == *output)) continue;
     // Of the inputs of that identity, the first in the run's order: the
     // stable sort keeps them in it.

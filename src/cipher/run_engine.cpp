@@ -212,8 +212,8 @@ void RunEngine::WritePass(bool replace, const std::function<void(const RunFile&)
     if (file.outcome == FileOutcome::Pending) {
       // An output found at once is not even read for; one that another
       // program puts there while the file is written is kept all the same.
-      file.outcome = !replace && services_.Exists(file.output) ? FileOutcome::Exists
-                                                                : WriteOne(file, replace);
+      file.outcome =
+          !replace && services_.Exists(file.output) ? FileOutcome::Exists : WriteOne(file, replace);
     }
     if (done) done(file);
   }

@@ -30,15 +30,15 @@ enum class RunKind {
 
 // What became of one planned file.
 enum class FileOutcome {
-  Pending,        // not written yet
-  Written,        // its output is in place
-  Unreadable,     // the input cannot be opened or read
-  Changed,        // the input changed, or another file took its name, while it was read
-  CannotCarry,    // the source holds bytes the format cannot carry
-  CannotWrite,    // the output cannot be created, written or put in place
-  HeaderTooLong,  // a header line of the cipher file is longer than any this program writes
-  BadExtension,   // the stored extension reaches out of the folder or names nothing safe
-  Exists,         // the output exists, and the run was told not to replace it
+  Pending,         // not written yet
+  Written,         // its output is in place
+  Unreadable,      // the input cannot be opened or read
+  Changed,         // the input changed, or another file took its name, while it was read
+  CannotCarry,     // the source holds bytes the format cannot carry
+  CannotWrite,     // the output cannot be created, written or put in place
+  HeaderTooLong,   // a header line of the cipher file is longer than any this program writes
+  BadExtension,    // the stored extension reaches out of the folder or names nothing safe
+  Exists,          // the output exists, and the run was told not to replace it
   AlreadyWritten,  // the output name leads to a file this run has already written
   OtherName,       // the output name leads to a file the folder holds under another name
   ReadOnly,        // the file at the output name is read-only, and stays as it is

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct FileFailure {
-  std::string name;    // the file's name, without its folder
+  std::string name;  // the file's name, without its folder
   std::string_view reason;
 };
 

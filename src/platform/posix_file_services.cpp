@@ -1,10 +1,10 @@
 #include "platform/posix_file_services.h"
 
 #include <dirent.h>
-#include <stdio.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <linux/magic.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -58,7 +58,6 @@ std::optional<std::int32_t> DosTimeOf(time_t seconds) {
   if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
   return PackDosDateTime(local);
 }
-
 
 // The extended attribute that holds a file's access control list; the
 // mode's bits are only its summary.
@@ -344,7 +343,8 @@ bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder) {
       case TMPFS_MAGIC: {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
         int flags = 0;
-        exact = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
+        exact =
+            fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
         if (fd >= 0) ::close(fd);
         break;
       }

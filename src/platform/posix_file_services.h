@@ -6,8 +6,8 @@
 #include <sys/types.h>
 
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "platform/file_services.h"
 

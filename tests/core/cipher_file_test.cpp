@@ -449,8 +449,8 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
     ChunkedFileServices chunked(chunk);
     ASSERT_EQ(WriteCipherFile(chunked, cipher, "pass123", ".txt", 0, source),
               CipherWriteResult::Written);
-    EXPECT_EQ(chunked.writeEnds, (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize,
-                                                             3 * BlockSize, header + size}));
+    EXPECT_EQ(chunked.writeEnds,
+              (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, header + size}));
     if (chunk >= BlockSize) {
       EXPECT_EQ(chunked.readStarts,
                 (std::vector<std::uint64_t>{0, BlockSize, 2 * BlockSize, 3 * BlockSize, size}));

@@ -339,9 +339,10 @@ TEST_P(ReplacingOutputTest, NewFileTakesTheFoldersDefaultListUnderTheUmask) {
   ASSERT_TRUE(out->Write("new", 3));
   ASSERT_TRUE(out->Commit());
   EXPECT_EQ(ModeOf(path), 0644u);
-  EXPECT_EQ(Attribute(path, "system.posix_acl_access"),
-            AclBytes({{UserObj, 6, Nobody}, {GroupObj, 6, Nobody}, {Mask, 4, Nobody},
-                      {Other, 4, Nobody}}));
+  EXPECT_EQ(
+      Attribute(path, "system.posix_acl_access"),
+      AclBytes(
+          {{UserObj, 6, Nobody}, {GroupObj, 6, Nobody}, {Mask, 4, Nobody}, {Other, 4, Nobody}}));
 }
 
 #endif
@@ -372,7 +373,14 @@ TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
 // there right after the commit looked at the name is replaced like any
 // other.
 TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
-  enum class Taken { Never, Before, WhileWritten, FolderWhileWritten, LinkWhileWritten, AsTheCommitLooks };
+  enum class Taken {
+    Never,
+    Before,
+    WhileWritten,
+    FolderWhileWritten,
+    LinkWhileWritten,
+    AsTheCommitLooks
+  };
   struct Case {
     const char* name;
     Taken taken;

@@ -146,7 +146,8 @@ void FaultyFileServices::TakeAfterLook(const std::string& path) {
 }
 
 FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {
-  if (renameFails || (replacingRenameFails && HostFileServices::Exists(to))) return FileError::Other;
+  if (renameFails || (replacingRenameFails && HostFileServices::Exists(to)))
+    return FileError::Other;
   return HostFileServices::Rename(from, to);
 }
 
