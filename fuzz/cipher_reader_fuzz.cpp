@@ -237,6 +237,7 @@ class ChoppedInput : public InputFile {
     return file_->Read(buffer, capacity < chunk ? capacity : chunk);
   }
   std::optional<FileStamp> Stamp() override { return file_->Stamp(); }
+  std::optional<std::int32_t> LastWriteTime() override { return file_->LastWriteTime(); }
 
  private:
   std::unique_ptr<InputFile> file_;
