@@ -164,21 +164,16 @@ RunStop RunEngine::CheckOutputs() {
   // and the user would never learn that the earlier one was lost.
   std::vector<std::string_view> names;
   std::vector<std::string_view> outputs;
+  std::vector<PlannedFile> planned;
   for (const RunFile& file : files_) {
     if (file.outcome != FileOutcome::Pending || file.output.empty()) continue;
     names.push_back(file.name);
     outputs.push_back(file.outputName);
+    planned.push_back(PlannedFile{file.name, file.input, file.output, file.outputName});
   }
   RunStop stop;
   stop.clashes = FindClashes(names, outputs);
   if (!stop.clashes.empty()) return stop;
-  names = {};
-  outputs = {};
-  std::vector<PlannedFile> planned;
-  for (const RunFile& file : files_) {
-    if (file.outcome != FileOutcome::Pending || file.output.empty()) continue;
-    planned.push_back(PlannedFile{file.name, file.input, file.output, file.outputName});
-  }
   stop.overwrites = FindOverwrittenInputs(services_, planned);
   return stop;
 }

@@ -120,7 +120,7 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
     const int removed = ::fremovexattr(fd, AccessAclAttribute);
 }
 
-// Files up to this size are read in one call.
+// The runs read in blocks of this size: a file no larger takes one read.
 constexpr std::uint64_t SmallFileBytes = 256 * 1024;
 
 class PosixInput : public InputFile {

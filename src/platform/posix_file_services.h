@@ -13,16 +13,17 @@
 
 class PosixFileServices : public FileServices {
  public:
-  // Temporary files are unnamed (O_TMPFILE) wherever the file system allows
-  // it; `unnamedTemporaries` false always takes the fallback of a random
-  // name, as on a file system that refuses them.
   // How RenameToFree moves a file: by the system's move that refuses a
   // taken name; where a file system has none, by a second name, which is
   // refused the same way; where it has neither, over a placeholder file of
-  // its own, made under the name only if the name is free. `freeMove`
-  // starts at a later way, as on a file system that lacks the earlier ones.
+  // its own, made under the name only if the name is free.
   enum class FreeMove { NoReplace, SecondName, Placeholder };
 
+  // Temporary files are unnamed (O_TMPFILE) wherever the file system allows
+  // it; `unnamedTemporaries` false always takes the fallback of a random
+  // name, as on a file system that refuses them. `freeMove` starts
+  // RenameToFree at a later way, as on a file system that lacks the earlier
+  // ones.
   explicit PosixFileServices(bool unnamedTemporaries = true,
                              FreeMove freeMove = FreeMove::NoReplace)
       : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove), newFileMode_(NewFileMode()) {}
