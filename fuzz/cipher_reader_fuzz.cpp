@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "cipher/cipher_file.h"
+#include "cipher/replacing_output.h"
 #include "cipher/restoration_run.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
@@ -84,7 +86,9 @@ std::vector<std::string> Entries(FileServices& files, const std::string& folder)
 }
 
 std::optional<std::string> ReadWhole(FileServices& files, const std::string& path) {
-  std::unique_ptr<InputFile> in = files.OpenRead(path);
+  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
+  if (folder.folder == nullptr) return std::nullopt;
+  std::unique_ptr<InputFile> in = files.OpenRead(*folder.folder, FileNamePart(path), Links::Refuse);
   if (in == nullptr) return std::nullopt;
   std::string bytes;
   char buffer[4096];
@@ -96,12 +100,15 @@ std::optional<std::string> ReadWhole(FileServices& files, const std::string& pat
   }
 }
 
+// The input goes to disk under a file of its own, put in place whole.
 void WriteInput(FileServices& files, const std::string& path, std::string_view bytes) {
-  (void)files.Remove(path);
-  CreatedFile created = files.CreateNew(path);
-  Require(created.file != nullptr, "the input file can be created");
-  Require(created.file->Write(bytes.data(), bytes.size()), "the input file can be written");
-  Require(created.file->Close(), "the input file can be closed");
+  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
+  Require(folder.folder != nullptr, "the work folder can be opened");
+  std::optional<ReplacingOutput> out =
+      ReplacingOutput::Begin(files, *folder.folder, FileNamePart(path));
+  Require(out.has_value(), "the input file can be created");
+  Require(out->Write(bytes.data(), bytes.size()), "the input file can be written");
+  Require(out->Commit(), "the input file can be put in place");
 }
 
 // The header lines as the text reading conventions give them: reading stops
@@ -248,8 +255,9 @@ class ChoppingFileServices : public PosixFileServices {
  public:
   explicit ChoppingFileServices(std::uint32_t seed) : seed_(seed) {}
 
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    std::unique_ptr<InputFile> file = PosixFileServices::OpenRead(path);
+  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
+                                      Links links) override {
+    std::unique_ptr<InputFile> file = PosixFileServices::OpenRead(folder, name, links);
     if (file == nullptr) return nullptr;
     return std::make_unique<ChoppedInput>(std::move(file), seed_);
   }
@@ -358,7 +366,7 @@ void ReadAndExtract(FileServices& files, const std::string& folder, std::string_
       if (!UnpackDosDateTime(*date)) Require(!set, "an invalid packed date sets nothing");
     }
   }
-  Require(files.Remove(outputPath), "the restored body can be removed");
+  Require(std::filesystem::remove(outputPath), "the restored body can be removed");
 }
 
 }  // namespace

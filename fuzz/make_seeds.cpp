@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not written\n", seed.name);
       ++failures;
     }
-    (void)files.Remove(sourcePath);
+    std::error_code removed;
+    std::filesystem::remove(sourcePath, removed);
   }
   return failures == 0 ? 0 : 1;
 }

@@ -3,16 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "platform/file_names.h"
 #include "platform/temporary_name.h"
 
-void RemoveAbandonedTemporaries(FileServices& files, const std::string& folder) {
-  const std::optional<std::vector<std::string>> names = files.ListFolder(folder);
-  if (!names) return;
-  for (const std::string& name : *names) {
-    if (!IsTemporaryName(name)) continue;
+void RemoveAbandonedTemporaries(FileServices& files, const Folder& folder) {
+  const std::optional<std::vector<FolderEntry>> entries = files.List(folder);
+  if (!entries) return;
+  for (const FolderEntry& entry : *entries) {
+    if (!IsTemporaryName(entry.name)) continue;
     // A file still held belongs to a copy at work and stays; one that
     // cannot be removed stays too, and is no reason to stop a run.
-    [[maybe_unused]] const bool removed = files.RemoveUnheld(JoinPath(folder, name));
+    [[maybe_unused]] const bool removed = files.RemoveUnheld(folder, entry.name);
   }
 }

@@ -10,4 +10,4 @@
 
 #include "platform/file_services.h"
 
-void RemoveAbandonedTemporaries(FileServices& files, const std::string& folder);
+void RemoveAbandonedTemporaries(FileServices& files, const Folder& folder);

@@ -8,6 +8,7 @@
 
 #include "cipher/block_scramble.h"
 #include "cipher/replacing_output.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -258,13 +259,29 @@ class BodyBlocks {
 // been read to its end, still the same version, and still the one its name
 // leads to: another program may have cut it short, added to it or put
 // another file in its place meanwhile.
-bool UnchangedSince(FileServices& files, InputFile& file, const std::string& path,
+bool UnchangedSince(FileServices& files, InputFile& file, const SourceEntry& entry,
                     const FileStamp& before) {
-  return file.Stamp() == std::optional(before) && files.Stamp(path) == std::optional(before);
+  return file.Stamp() == std::optional(before) &&
+         files.Stamp(entry.folder, entry.name, entry.links) == std::optional(before);
 }
 
-WriteBlock WriterOf(ReplacingOutput& output) {
-  return [&output](const char* data, std::size_t size) { return output.Write(data, size); };
+// Writes to `output`, counting what it wrote.
+WriteBlock WriterOf(ReplacingOutput& output, std::uint64_t& bytes) {
+  return [&output, &bytes](const char* data, std::size_t size) {
+    bytes += size;
+    return output.Write(data, size);
+  };
+}
+
+// A folder opened by its path for a file on its own, and the file's name
+// in it.
+struct PathEntry {
+  std::unique_ptr<Folder> folder;
+  std::string name;
+};
+
+PathEntry OpenPathEntry(FileServices& files, const std::string& path) {
+  return PathEntry{files.OpenFolder(FolderPart(path)).folder, FileNamePart(path)};
 }
 
 CipherWriteResult WriteResultOf(CommitResult result) {
@@ -329,22 +346,24 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
   return text;
 }
 
-namespace {
-
-// The cipher file of an open source, dated by `dateOf`, which is asked once
-// the source is open.
-CipherWriteResult WriteCipherOf(FileServices& files, const std::string& outputPath,
-                                std::string_view password, std::string_view extension,
-                                const std::function<std::int32_t(InputFile&)>& dateOf,
-                                const std::string& sourcePath, std::optional<CopyThreads> threads,
-                                WrittenFiles* written, bool replace) {
-  std::unique_ptr<InputFile> source = files.OpenRead(sourcePath);
-  if (source == nullptr) return CipherWriteResult::SourceUnreadable;
-  const std::optional<FileStamp> before = source->Stamp();
-  if (!before) return CipherWriteResult::SourceUnreadable;
-  const std::int32_t date = dateOf(*source);
-  std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
-  if (!output) return CipherWriteResult::CannotWrite;
+CipherWriteOutcome WriteCipherFile(FileServices& files, const TargetEntry& output,
+                                   std::string_view password, std::string_view extension,
+                                   const SourceEntry& source, CipherWrite how) {
+  CipherWriteOutcome outcome;
+  std::unique_ptr<InputFile> in = files.OpenRead(source.folder, source.name, source.links);
+  if (in == nullptr) {
+    outcome.result = CipherWriteResult::SourceUnreadable;
+    return outcome;
+  }
+  const std::optional<FileStamp> before = in->Stamp();
+  if (!before) {
+    outcome.result = CipherWriteResult::SourceUnreadable;
+    return outcome;
+  }
+  const std::int32_t date = how.date ? *how.date : in->LastWriteTime().value_or(-1);
+  outcome.date = date;
+  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
+  if (!out) return outcome;
 
   std::string header = HeaderText(password, extension);
   for (char& c : header) c = static_cast<char>(Scramble(static_cast<unsigned char>(c)));
@@ -354,53 +373,54 @@ CipherWriteResult WriteCipherOf(FileServices& files, const std::string& outputPa
   // A header of a block or more (no source name makes one) goes ahead in
   // whole blocks; the first block to fill begins with the rest of it.
   const std::size_t ahead = header.size() / BlockSize * BlockSize;
-  if (ahead > 0 && !output->Write(header.data(), ahead)) return CipherWriteResult::CannotWrite;
+  if (ahead > 0 && !out->Write(header.data(), ahead)) return outcome;
+  std::uint64_t bytes = ahead;
   header.erase(0, ahead);
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
-  SourceBlocks blocks(*source, std::move(header));
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
-                     threads.value_or(CopyThreadsFor(before->size)))) {
+  SourceBlocks blocks(*in, std::move(header));
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*out, bytes),
+                     how.threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
-      return blocks.Refusal();
+      outcome.result = blocks.Refusal();
+      return outcome;
     case CopyEnd::WriteFailed:
-      return CipherWriteResult::CannotWrite;
+      return outcome;
     case CopyEnd::Complete:
       break;
   }
-  if (!UnchangedSince(files, *source, sourcePath, *before)) return CipherWriteResult::SourceChanged;
-  return WriteResultOf(output->Commit(written, replace));
+  if (!UnchangedSince(files, *in, source, *before)) {
+    outcome.result = CipherWriteResult::SourceChanged;
+    return outcome;
+  }
+  if (how.time == OutputTime::SourceDate) how.commit.date = date;
+  outcome.result = WriteResultOf(out->Commit(how.commit));
+  if (outcome.result == CipherWriteResult::Written) outcome.bytes = bytes;
+  return outcome;
 }
-
-}  // namespace
 
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
                                   std::optional<CopyThreads> threads, WrittenFiles* written,
                                   bool replace) {
-  return WriteCipherOf(
-      files, outputPath, password, extension, [date](InputFile&) { return date; }, sourcePath,
-      threads, written, replace);
+  const PathEntry source = OpenPathEntry(files, sourcePath);
+  if (source.folder == nullptr) return CipherWriteResult::SourceUnreadable;
+  const PathEntry output = OpenPathEntry(files, outputPath);
+  if (output.folder == nullptr) return CipherWriteResult::CannotWrite;
+  CipherWrite how;
+  how.date = date;
+  how.threads = threads;
+  how.commit.written = written;
+  how.commit.replace = replace;
+  return WriteCipherFile(files, TargetEntry{*output.folder, output.name}, password, extension,
+                         SourceEntry{*source.folder, source.name, Links::Follow}, how)
+      .result;
 }
 
-CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
-                                           std::string_view password, std::string_view extension,
-                                           const std::string& sourcePath,
-                                           std::optional<std::int32_t>& date, WrittenFiles* written,
-                                           bool replace) {
-  return WriteCipherOf(
-      files, outputPath, password, extension,
-      [&date](InputFile& source) {
-        date = source.LastWriteTime();
-        return date.value_or(-1);
-      },
-      sourcePath, std::nullopt, written, replace);
-}
-
-std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {
-  std::unique_ptr<InputFile> file = files.OpenRead(cipherPath);
+std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const SourceEntry& cipher) {
+  std::unique_ptr<InputFile> file = files.OpenRead(cipher.folder, cipher.name, cipher.links);
   if (file == nullptr) return std::nullopt;
   const std::optional<FileStamp> stamp = file->Stamp();
   if (!stamp) return std::nullopt;
@@ -410,6 +430,12 @@ std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::strin
   std::optional<std::string> line2 = reader.ReadLine();
   if (!line2) return std::nullopt;
   return HeaderLines{std::move(*line1), std::move(*line2), reader.Overlong(), *stamp};
+}
+
+std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath) {
+  const PathEntry cipher = OpenPathEntry(files, cipherPath);
+  if (cipher.folder == nullptr) return std::nullopt;
+  return ReadHeaderLines(files, SourceEntry{*cipher.folder, cipher.name, Links::Follow});
 }
 
 std::optional<std::string> StoredPassword(std::string_view line1) {
@@ -457,29 +483,61 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
   return negative ? -value : value;
 }
 
+ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
+                           const TargetEntry& output, const std::optional<FileStamp>& headerStamp,
+                           std::optional<CopyThreads> threads, const CommitPlan& commit) {
+  ExtractOutcome outcome;
+  std::unique_ptr<InputFile> in = files.OpenRead(cipher.folder, cipher.name, cipher.links);
+  if (in == nullptr) {
+    outcome.result = ExtractResult::CipherUnreadable;
+    return outcome;
+  }
+  const std::optional<FileStamp> before = in->Stamp();
+  if (!before) {
+    outcome.result = ExtractResult::CipherUnreadable;
+    return outcome;
+  }
+  // The header that was checked must be the header of the body restored.
+  if (headerStamp && *headerStamp != *before) {
+    outcome.result = ExtractResult::CipherChanged;
+    return outcome;
+  }
+  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
+  if (!out) return outcome;
+
+  std::uint64_t bytes = 0;
+  BodyBlocks blocks(*in);
+  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*out, bytes),
+                     threads.value_or(CopyThreadsFor(before->size)))) {
+    case CopyEnd::FillStopped:
+      outcome.result = ExtractResult::CipherUnreadable;
+      return outcome;
+    case CopyEnd::WriteFailed:
+      return outcome;
+    case CopyEnd::Complete:
+      break;
+  }
+  if (!UnchangedSince(files, *in, cipher, *before)) {
+    outcome.result = ExtractResult::CipherChanged;
+    return outcome;
+  }
+  outcome.result = ExtractResultOf(out->Commit(commit));
+  if (outcome.result == ExtractResult::Extracted) outcome.bytes = bytes;
+  return outcome;
+}
+
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp,
                           std::optional<CopyThreads> threads, WrittenFiles* written, bool replace) {
-  std::unique_ptr<InputFile> cipher = files.OpenRead(cipherPath);
-  if (cipher == nullptr) return ExtractResult::CipherUnreadable;
-  const std::optional<FileStamp> before = cipher->Stamp();
-  if (!before) return ExtractResult::CipherUnreadable;
-  // The header that was checked must be the header of the body restored.
-  if (headerStamp && *headerStamp != *before) return ExtractResult::CipherChanged;
-  std::optional<ReplacingOutput> output = ReplacingOutput::Begin(files, outputPath);
-  if (!output) return ExtractResult::CannotWrite;
-
-  BodyBlocks blocks(*cipher);
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*output),
-                     threads.value_or(CopyThreadsFor(before->size)))) {
-    case CopyEnd::FillStopped:
-      return ExtractResult::CipherUnreadable;
-    case CopyEnd::WriteFailed:
-      return ExtractResult::CannotWrite;
-    case CopyEnd::Complete:
-      break;
-  }
-  if (!UnchangedSince(files, *cipher, cipherPath, *before)) return ExtractResult::CipherChanged;
-  return ExtractResultOf(output->Commit(written, replace));
+  const PathEntry cipher = OpenPathEntry(files, cipherPath);
+  if (cipher.folder == nullptr) return ExtractResult::CipherUnreadable;
+  const PathEntry output = OpenPathEntry(files, outputPath);
+  if (output.folder == nullptr) return ExtractResult::CannotWrite;
+  CommitPlan commit;
+  commit.written = written;
+  commit.replace = replace;
+  return ExtractBody(files, SourceEntry{*cipher.folder, cipher.name, Links::Follow},
+                     TargetEntry{*output.folder, output.name}, headerStamp, threads, commit)
+      .result;
 }

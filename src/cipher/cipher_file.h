@@ -22,9 +22,8 @@
 #include <string_view>
 
 #include "cipher/block_copy.h"
+#include "cipher/replacing_output.h"
 #include "platform/file_services.h"
-
-class WrittenFiles;
 
 // A byte b scrambles to (b + ScrambleOffset) mod 256. With 11, the three
 // source bytes the body cannot carry are 0xFF (scrambles to LF 10), 0x02 (to
@@ -72,29 +71,60 @@ enum class CipherWriteResult {
   Exists,            // not to replace anything, and a file took the output name meanwhile
 };
 
-// Writes the cipher file of `sourcePath` to `outputPath` through a
-// ReplacingOutput: on any failure nothing replaces an earlier file of that
-// name. `password` is 7 CP932 bytes, `extension` the source's extension in
-// CP932 (dot included, or empty), `date` the source's packed time or -1.
-// `threads` forces one way of copying the bytes, which changes how they are
-// copied, never what is written or the result; by default the source's size
-// chooses (CopyThreadsFor). `written`, the files the run has put in place so
-// far, keeps the output off every one of them and learns it once it stands.
-// Without `replace` the output only takes a free name (Exists otherwise).
+// A file a run reads: a name in an open folder, and whether a link there is
+// followed (a file the user named) or not (a file met in a walk).
+struct SourceEntry {
+  const Folder& folder;
+  const std::string& name;
+  Links links = Links::Follow;
+};
+
+// A file a run writes: a name in an open folder.
+struct TargetEntry {
+  const Folder& folder;
+  const std::string& name;
+};
+
+// Which time a cipher file is given as it is put in place.
+enum class OutputTime {
+  AsWritten,   // the time of its writing
+  SourceDate,  // the date its header stores, when that is a valid packed time
+};
+
+struct CipherWrite {
+  // The date the header stores; nullopt takes the source's own, as the file
+  // read had it when it was opened (-1 when it cannot be packed).
+  std::optional<std::int32_t> date;
+  OutputTime time = OutputTime::AsWritten;
+  // Forces one way of copying the bytes, which changes how they are copied,
+  // never what is written or the result; by default the source's size
+  // chooses (CopyThreadsFor).
+  std::optional<CopyThreads> threads;
+  CommitPlan commit;
+};
+
+struct CipherWriteOutcome {
+  CipherWriteResult result = CipherWriteResult::CannotWrite;
+  std::uint64_t bytes = 0;           // the cipher file's size, once written
+  std::optional<std::int32_t> date;  // the date its header stores, once the source is open
+};
+
+// Writes the cipher file of `source` to `output` through a ReplacingOutput:
+// on any failure nothing replaces an earlier file of that name. `password`
+// is 7 CP932 bytes, `extension` the source's extension in CP932 (dot
+// included, or empty).
+CipherWriteOutcome WriteCipherFile(FileServices& files, const TargetEntry& output,
+                                   std::string_view password, std::string_view extension,
+                                   const SourceEntry& source, CipherWrite how);
+
+// The same by paths, for a file on its own: each folder is opened by its
+// path. `date` is the source's packed time or -1; `written` and `replace`
+// are as in CommitPlan.
 CipherWriteResult WriteCipherFile(FileServices& files, const std::string& outputPath,
                                   std::string_view password, std::string_view extension,
                                   std::int32_t date, const std::string& sourcePath,
                                   std::optional<CopyThreads> threads = std::nullopt,
                                   WrittenFiles* written = nullptr, bool replace = true);
-
-// WriteCipherFile with the date of the source itself, as the file read had
-// it when it was opened (-1 when it cannot be packed); `date` learns it
-// once the source is open.
-CipherWriteResult WriteCipherFileOfItsTime(FileServices& files, const std::string& outputPath,
-                                           std::string_view password, std::string_view extension,
-                                           const std::string& sourcePath,
-                                           std::optional<std::int32_t>& date, WrittenFiles* written,
-                                           bool replace);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty
@@ -109,6 +139,7 @@ struct HeaderLines {
 };
 
 // nullopt when the file cannot be opened or read.
+std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const SourceEntry& cipher);
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath);
 
 // Bytes 1 to 7 of line 1, unscrambled; nullopt when the line is shorter.
@@ -133,14 +164,24 @@ enum class ExtractResult {
   Exists,          // not to replace anything, and a file took the output name meanwhile
 };
 
-// Writes the restored body of `cipherPath` to `outputPath` through a
+struct ExtractOutcome {
+  ExtractResult result = ExtractResult::CannotWrite;
+  std::uint64_t bytes = 0;  // the restored file's size, once written
+};
+
+// Writes the restored body of `cipher` to `output` through a
 // ReplacingOutput. The reader counts the CR and LF bytes it meets: a CR or LF
 // is written as it is once four have gone before it, any other byte is
 // written unscrambled once three have. For a file this program wrote, that
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
 // lone LF in line 1 counts as well, as it always has. With `headerStamp`,
 // the stamp its header was read with, the file must still be that file.
-// `threads`, `written` and `replace` are as for WriteCipherFile.
+// `threads` is as in CipherWrite.
+ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
+                           const TargetEntry& output, const std::optional<FileStamp>& headerStamp,
+                           std::optional<CopyThreads> threads, const CommitPlan& commit);
+
+// The same by paths, for a file on its own.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,
                           const std::string& outputPath,
                           const std::optional<FileStamp>& headerStamp = std::nullopt,

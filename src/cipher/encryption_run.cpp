@@ -10,7 +10,6 @@
 #include "cipher/run_report.h"
 #include "cipher/window_reasons.h"
 #include "filelist/row_marks.h"
-#include "platform/file_names.h"
 
 void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& files) {
   if (!CheckPasswordAndMarks(state, window)) return;
@@ -19,7 +18,9 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
   for (int row = state.FirstMarked; row < state.FileCount; ++row) {
     if (!IsMarked(window.RowText(row))) continue;
     const std::string& source = state.TxtArray[static_cast<std::size_t>(row)];
-    run.Add(FileNamePart(source), source, state.DestDir);
+    // Txt and Dest are each opened once for the run, and every file is
+    // named in them.
+    run.Add(source, state.DestDir);
   }
 
   // A cipher file never takes a source's name, but a second name of a
@@ -28,8 +29,8 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
 
   if (!AskConfirmation(window)) return;
 
+  // Each cipher file takes its source's time as it takes its name.
   run.WritePass(/*replace=*/true);
-  run.TimePass();
 
   const std::vector<FileFailure> failures = WindowFailures(run);
   if (failures.empty()) {

@@ -14,26 +14,27 @@ constexpr int LinkAttempts = 16;
 
 }  // namespace
 
-std::optional<ReplacingOutput> ReplacingOutput::Begin(FileServices& files,
-                                                      const std::string& finalPath) {
+std::optional<ReplacingOutput> ReplacingOutput::Begin(FileServices& files, const Folder& folder,
+                                                      std::string finalName) {
   // The temporary file sits in the final name's folder, so that the rename
   // which puts it in place never crosses a file system.
-  CreatedFile created = files.CreateTemporary(FolderPart(finalPath));
+  CreatedFile created = files.CreateTemporary(folder);
   if (created.file == nullptr) return std::nullopt;
-  return ReplacingOutput(files, finalPath, std::move(created.file));
+  return ReplacingOutput(files, folder, std::move(finalName), std::move(created.file));
 }
 
-ReplacingOutput::ReplacingOutput(FileServices& files, std::string finalPath,
+ReplacingOutput::ReplacingOutput(FileServices& files, const Folder& folder, std::string finalName,
                                  std::unique_ptr<OutputFile> file)
     : files_(&files),
-      finalPath_(std::move(finalPath)),
+      folder_(&folder),
+      finalName_(std::move(finalName)),
       file_(std::move(file)),
-      identity_(file_->Identity()),
       named_(file_->Name()) {}
 
 ReplacingOutput::ReplacingOutput(ReplacingOutput&& other) noexcept
     : files_(other.files_),
-      finalPath_(std::move(other.finalPath_)),
+      folder_(other.folder_),
+      finalName_(std::move(other.finalName_)),
       file_(std::move(other.file_)),
       identity_(other.identity_),
       named_(std::move(other.named_)),
@@ -51,11 +52,15 @@ bool ReplacingOutput::Write(const char* data, std::size_t size) {
   return false;
 }
 
+FileIdentity ReplacingOutput::Identity() {
+  if (!identity_ && file_ != nullptr) identity_ = file_->Identity();
+  return identity_.value_or(FileIdentity{});
+}
+
 bool ReplacingOutput::LinkUnderTemporaryName() {
-  const std::string folder = FolderPart(finalPath_);
   for (int attempt = 0; attempt < LinkAttempts; ++attempt) {
-    const std::string name = JoinPath(folder, TemporaryName());
-    const FileError linked = file_->Link(name);
+    const std::string name = TemporaryName();
+    const FileError linked = file_->Link(name, LinkAs::Temporary);
     if (linked == FileError::None) {
       named_ = name;
       return true;
@@ -66,69 +71,96 @@ bool ReplacingOutput::LinkUnderTemporaryName() {
 }
 
 bool ReplacingOutput::FinalNameHeld() {
-  const std::optional<std::string> held = files_->HeldName(finalPath_);
-  return held && NameKey(*held) == NameKey(FileNamePart(finalPath_));
+  const std::optional<std::string> held = files_->HeldName(*folder_, finalName_);
+  return held && NameKey(*held) == NameKey(finalName_);
 }
 
 CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
   done_ = true;
+  // The identity is taken while the file is open: a close that fails must
+  // be able to tell the file at the final name for this one.
+  (void)Identity();
   if (file_ != nullptr && !file_->Close()) {
     // What was written did not all arrive; the file is not kept under the
     // final name, which now leads to it.
     file_.reset();
-    if (files_->NameIdentity(finalPath_) == std::optional(identity_))
-      (void)files_->Remove(finalPath_);
+    if (files_->NameIdentity(*folder_, finalName_) == std::optional(Identity()))
+      (void)files_->Remove(*folder_, finalName_);
     return CommitResult::CannotWrite;
   }
   file_.reset();
   // A system may cut a name short or change it as it renames, and then
   // say nothing: the file is looked up again under the very name asked for.
-  if (files_->NameIdentity(finalPath_) != std::optional(identity_) || !FinalNameHeld())
+  // A folder that keeps names exactly needs no look.
+  if (!files_->KeepsExactNames(*folder_) &&
+      (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
     return CommitResult::NotAtName;
-  if (written != nullptr) written->Add(identity_);
+  if (written != nullptr) written->Add(*identity_);
   return CommitResult::Committed;
 }
 
-CommitResult ReplacingOutput::Commit(WrittenFiles* written, bool replace) {
+CommitResult ReplacingOutput::MayReplace(const FileIdentity& there, const CommitPlan& plan) {
+  // A second name of a file this run wrote would put this output over
+  // that one, and one of the two would be lost.
+  if (plan.written != nullptr && plan.written->Holds(there)) return CommitResult::AlreadyWritten;
+  // A name that reaches a file of another name is not the user's file of
+  // that name: replacing it would replace some other file.
+  if (!FinalNameHeld()) return CommitResult::OtherName;
+  // An earlier file of the name is only replaced by one that is on the
+  // disk, so that a crash right after the run cannot leave neither.
+  if (!file_->TakePermissions(finalName_, there) || !file_->Sync())
+    return CommitResult::CannotWrite;
+  return CommitResult::Committed;
+}
+
+CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   if (file_ == nullptr) return CommitResult::CannotWrite;
-  // An earlier file of the name is only replaced by one that is on the disk,
-  // so that a crash right after the run cannot leave neither. A new name
-  // risks nothing older and is not waited for: a run goes as fast as a copy.
   // Told to replace nothing, the file is not looked for at all: the link or
-  // move that puts the output in place fails on a taken name by itself.
-  const bool replacing = replace && files_->Exists(finalPath_);
-  if (replacing) {
-    // A second name of a file this run wrote would put this output over
-    // that one, and one of the two would be lost.
-    const std::optional<FileIdentity> there = files_->NameIdentity(finalPath_);
-    if (written != nullptr && there && written->Holds(*there)) {
+  // move that puts the output in place fails on a taken name by itself. A
+  // name seen free a moment ago is tried as a free name first, the same
+  // way. A new name risks nothing older and is not waited for: a run goes
+  // as fast as a copy.
+  std::optional<FileIdentity> there;
+  if (plan.replace && !plan.seenFree) there = files_->NameIdentity(*folder_, finalName_);
+  if (there) {
+    const CommitResult may = MayReplace(*there, plan);
+    if (may != CommitResult::Committed) {
       Discard();
-      return CommitResult::AlreadyWritten;
+      return may;
     }
-    // A name that reaches a file of another name is not the user's file
-    // of that name: replacing it would replace some other file.
-    if (!FinalNameHeld()) {
-      Discard();
-      return CommitResult::OtherName;
-    }
-  }
-  if (!file_->TakePermissions(finalPath_) || (replacing && !file_->Sync())) {
+  } else if (!file_->TakePermissions(finalName_, std::nullopt)) {
     Discard();
     return CommitResult::CannotWrite;
   }
-  if (named_.empty() && !replacing) {
+  // The time goes with the file as it takes its name: a run killed right
+  // after leaves a file that carries it, and nothing is set by name later.
+  if (plan.date) [[maybe_unused]]
+    const bool dated = file_->SetLastWriteTime(*plan.date);
+
+  if (named_.empty() && !there) {
     // A new name can be given to the unnamed file at once, and the file is
     // never seen under any other.
-    const FileError linked = file_->Link(finalPath_);
+    const FileError linked = file_->Link(finalName_, LinkAs::Final);
     if (linked == FileError::None) {
-      named_ = finalPath_;
-      return Placed(written);
+      named_ = finalName_;
+      return Placed(plan.written);
     }
     // Someone took the name meanwhile. A run that replaces nothing leaves
-    // that file as it is; otherwise it is replaced like any other.
-    if (linked != FileError::Exists || !replace) {
+    // that file as it is; otherwise it is replaced like any other, once it
+    // is known what it is. A name the system refuses although nothing
+    // stands under it (one it cuts short onto another) goes the way of a
+    // rename, which the look afterwards judges.
+    if (linked != FileError::Exists || !plan.replace) {
       Discard();
       return linked == FileError::Exists ? CommitResult::Exists : CommitResult::CannotWrite;
+    }
+    there = files_->NameIdentity(*folder_, finalName_);
+    if (there) {
+      const CommitResult may = MayReplace(*there, plan);
+      if (may != CommitResult::Committed) {
+        Discard();
+        return may;
+      }
     }
   }
   if (named_.empty() && !LinkUnderTemporaryName()) {
@@ -139,21 +171,21 @@ CommitResult ReplacingOutput::Commit(WrittenFiles* written, bool replace) {
   // program slipped under the temporary name. The name is checked while the
   // file is still open, so that its identity cannot pass to a new file
   // meanwhile; it is closed before its name moves, as Windows wants it.
-  if (files_->NameIdentity(named_) != std::optional(identity_) || !file_->Close()) {
+  if (files_->NameIdentity(*folder_, named_) != std::optional(Identity()) || !file_->Close()) {
     Discard();
     return CommitResult::CannotWrite;
   }
   // Without `replace` the move itself refuses a taken name, so that a file
   // put there by someone else at any moment before stays as it is.
-  const FileError renamed =
-      replace ? files_->Rename(named_, finalPath_) : files_->RenameToFree(named_, finalPath_);
+  const FileError renamed = plan.replace ? files_->Rename(*folder_, named_, finalName_)
+                                         : files_->RenameToFree(*folder_, named_, finalName_);
   if (renamed != FileError::None) {
     Discard();
-    if (renamed == FileError::Exists && !replace) return CommitResult::Exists;
+    if (renamed == FileError::Exists && !plan.replace) return CommitResult::Exists;
     return renamed == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
   }
   file_.reset();
-  return Placed(written);
+  return Placed(plan.written);
 }
 
 void ReplacingOutput::Discard() {
@@ -165,10 +197,12 @@ void ReplacingOutput::Discard() {
   // A name that no longer leads to this file belongs to someone else now and
   // is left alone. It is looked at while the file is still open, when no
   // other file can have this one's identity.
-  const bool ours = !named_.empty() && files_->NameIdentity(named_) == std::optional(identity_);
+  const bool known = identity_.has_value() || file_ != nullptr;
+  const bool ours = !named_.empty() && known &&
+                    files_->NameIdentity(*folder_, named_) == std::optional(Identity());
   // The file is closed before its name is removed: Windows refuses to remove
   // an open file. Nothing better can be done when even the removal fails;
   // the final name is untouched either way.
   file_.reset();
-  if (ours) (void)files_->Remove(named_);
+  if (ours) (void)files_->Remove(*folder_, named_);
 }

@@ -12,7 +12,6 @@
 #include "cipher/run_report.h"
 #include "cipher/window_reasons.h"
 #include "filelist/row_marks.h"
-#include "platform/file_names.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -42,7 +41,7 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   for (int row = std::max(state.FirstMarked, 0); row < count; ++row) {
     if (!IsMarked(window.RowText(row))) continue;
     const std::string& cipher = state.CipArray[static_cast<std::size_t>(row)];
-    run.Add(FileNamePart(cipher), cipher, state.DestDir);
+    run.Add(cipher, state.DestDir);
     rows.push_back(static_cast<std::size_t>(row));
   }
 
@@ -59,17 +58,16 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
 
   // DFArray names the files this run actually wrote: a row that failed
   // keeps an empty slot.
-  run.WritePass(/*replace=*/true);
+  // A date line that is not an integer stops the times at that file: it
+  // and the files after it keep the time of their writing, and the error
+  // box tells of it once every file is written.
+  run.WritePass(/*replace=*/true, AfterBadDate::NoMoreTimes);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const RunFile& file = run.Files()[i];
-    if (file.outcome == FileOutcome::Written) state.DFArray[rows[i]] = file.output;
+    if (file.outcome == FileOutcome::Written) state.DFArray[rows[i]] = run.OutputPath(file);
   }
-  // A date line that is not an integer stops the pass at that file after
-  // the error box, and the files from it on keep the time of their writing.
-  const bool timesDone = run.TimePass([&](const RunFile&, const std::string& line2) {
-    window.ShowError(NotAnIntegerText(line2));
-    return false;
-  });
+  const bool timesDone = run.TellBadDates(
+      [&](const RunFile&, const std::string& line2) { window.ShowError(NotAnIntegerText(line2)); });
 
   const std::vector<FileFailure> failures = WindowFailures(run);
   // After a bad date line no completion follows the error box. The files

@@ -2,21 +2,24 @@
 
 // The rules of a run, kept once for every front end: how outputs are named,
 // which planned outputs clash or would land on an input, each file written
-// through a temporary file and checked against its stamps, times set only
-// once every file is written, and what became of each file. It works on a
-// list of planned files of any length; the window's runs and the command
-// line make that list and tell the user, in their own words, what the
-// engine found. It shows nothing and asks nothing.
+// through a temporary file that carries its time before it takes its name
+// and checked against its stamps, and what became of each file. It works on
+// a list of planned files of any length, each a name in one of the run's
+// folders (FolderTree); the window's runs and the command line make that
+// list and tell the user, in their own words, what the engine found. It
+// shows nothing and asks nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cipher/cipher_file.h"
+#include "cipher/folder_tree.h"
 #include "cipher/run_report.h"
 #include "cipher/written_files.h"
 #include "platform/file_services.h"
@@ -29,7 +32,7 @@ enum class RunKind {
 };
 
 // What became of one planned file.
-enum class FileOutcome {
+enum class FileOutcome : std::uint8_t {
   Pending,         // not written yet
   Written,         // its output is in place
   Unreadable,      // the input cannot be opened or read
@@ -43,31 +46,36 @@ enum class FileOutcome {
   OtherName,       // the output name leads to a file the folder holds under another name
   ReadOnly,        // the file at the output name is read-only, and stays as it is
   NotAtName,       // once put in place, the output is not found under its name
+  FolderRefused,   // a link or anything but a folder stands where its output folder goes
 };
 
+// What the run saw at an output's name when it looked through its folder.
+enum class OutputSeen : std::uint8_t { NotLooked, Free, Taken };
+
+// One planned file: a name in one of the run's folders, and its output's
+// name in another. Kept small, since a run may hold any number of them.
 struct RunFile {
-  std::string name;          // the input as the user knows it
-  std::string input;         // the path the run reads
-  std::string outputFolder;  // where the output goes
-  std::string outputShown;   // that folder as the user knows it; empty shows the name alone
-  std::string outputName;    // the output as the user knows it; empty until planned
-  std::string output;        // the path the run writes; empty until planned or when refused
-  // A restoration's header as the password check read it: the body restored
-  // must be the one behind this header.
-  std::optional<HeaderLines> header;
-  // An encryption's source time as its header took it, once written.
-  std::optional<std::int32_t> sourceDate;
+  std::string input;  // its name in its folder
+  // The output's name in its folder; empty until planned or when refused.
+  // Until a restoration's names are planned it holds the stored extension.
+  std::string output;
+  FolderId inputFolder = 0;
+  FolderId outputFolder = 0;
+  Links links = Links::Follow;
   FileOutcome outcome = FileOutcome::Pending;
+  OutputSeen seen = OutputSeen::NotLooked;
+  bool planned = false;     // whether `output` is the output's name
+  bool headerRead = false;  // a restoration's header, as the password check read it
+  bool headerOverlong = false;
+  // The time its output takes: an encryption's source time as its header
+  // took it, once written; a restoration's stored date, when line 2 is an
+  // integer.
+  std::optional<std::int32_t> date;
+  // A restoration's file as its header was read: the body restored must be
+  // the one behind that header.
+  FileStamp headerStamp;
+  std::uint64_t bytes = 0;  // the output's size, once written
 };
-
-// The name, not a path, that the cipher file at `cipherPath` is restored to
-// under `storedExtension` (CP932 bytes, as stored), or nullopt when that
-// extension is refused for reaching out of the folder or naming no file.
-std::optional<std::string> RestoredName(const std::string& cipherPath,
-                                        std::string_view storedExtension);
-
-// A source's cipher file name: its name with the extension replaced by ".CIP".
-std::string CipherName(const std::string& sourcePath);
 
 // Why a run stops before anything is written.
 struct RunStop {
@@ -76,26 +84,56 @@ struct RunStop {
   bool Stops() const { return !clashes.empty() || !overwrites.empty(); }
 };
 
+// What a restoration does with the outputs after one whose stored date line
+// is not an integer.
+enum class AfterBadDate {
+  NoMoreTimes,  // they keep the time of their writing, as the window's time pass stops there
+  TimesGoOn,    // they take their stored times all the same
+};
+
+// The name, not a path, that the cipher file `cipherName` is restored to
+// under `storedExtension` (CP932 bytes, as stored), or nullopt when that
+// extension is refused for reaching out of the folder or naming no file.
+std::optional<std::string> RestoredName(const std::string& cipherName,
+                                        std::string_view storedExtension);
+
+// A source's cipher file name: its name with the extension replaced by ".CIP".
+std::string CipherName(const std::string& sourceName);
+
 // One run over a list of planned files. The calls come in the order of a
 // run: the front end adds the files, restoration checks the passwords and
-// plans the names, the outputs are checked, then written, then given their
-// times. Everything a run learns of its files lives here.
+// plans the names, the outputs are checked, then written. Everything a run
+// learns of its files lives here.
 class RunEngine {
  public:
   RunEngine(FileServices& files, RunKind kind, std::string password);
 
-  // An encryption's file gets its output planned at once, in `outputFolder`;
-  // a restoration's only once its header is read (PlanRestoredNames).
-  // `outputShown` is that folder as the user knows it, under which the
-  // output's name is shown; empty shows the name alone.
-  void Add(std::string name, std::string input, std::string outputFolder,
-           std::string outputShown = {});
+  // The run's folders, to which its files belong.
+  FolderTree& Folders() { return folders_; }
+  const FolderTree& Folders() const { return folders_; }
+
+  // The password, when it is known only after the files were found.
+  void SetPassword(std::string password) { password_ = std::move(password); }
+
+  // The file `input` in `inputFolder`, whose output goes to `outputFolder`.
+  // An encryption's file gets its output planned at once; a restoration's
+  // only once its header is read (PlanRestoredNames).
+  void Add(FolderId inputFolder, std::string input, Links links, FolderId outputFolder);
+  // The file at `inputPath`, a link there followed, whose output goes to
+  // the folder at `outputFolder`; each folder is opened once for the run.
+  void Add(const std::string& inputPath, const std::string& outputFolder);
 
   // Makes room for `count` files in all, so that a long list is held once.
   void Reserve(std::size_t count) { files_.reserve(count); }
 
-  std::vector<RunFile>& Files() { return files_; }
   const std::vector<RunFile>& Files() const { return files_; }
+
+  // The input and the output as the user knows them: the folder's shown
+  // path and the name; the output's is empty until it is planned.
+  std::string ShownInput(const RunFile& file) const;
+  std::string ShownOutput(const RunFile& file) const;
+  // The output's path as the run started from it, for the user's records.
+  std::string OutputPath(const RunFile& file) const;
 
   // Restoration: reads each file's header and compares its stored password,
   // byte for byte, with the run's. Returns the indexes of the files whose
@@ -108,33 +146,53 @@ class RunEngine {
   // extension, or lists it as HeaderTooLong or BadExtension.
   void PlanRestoredNames();
 
-  // Two planned outputs of one name (letter case ignored), or an output that
-  // already stands where the run reads one of its files, stop the run.
+  // Two planned outputs of one name in one folder (letter case ignored), or
+  // an output that already stands where the run reads one of its files,
+  // stop the run. Each output folder that is there is looked through once,
+  // for the outputs that stand there already; one that is a link or no
+  // folder lists its files as FolderRefused.
   RunStop CheckOutputs();
 
   // Writes every pending file, in order, through a temporary file, after
   // clearing each output folder of the temporary files of earlier runs that
-  // died. No output is put over a file this run has written. Without
-  // `replace` an existing output is left as it is and the file is listed as
-  // Exists, even when it appeared while the file was written. `done` hears
-  // of each file once its outcome is known.
-  void WritePass(bool replace, const std::function<void(const RunFile&)>& done = {});
+  // died; output folders that are missing are made, level by level, never
+  // through a link. No output is put over a file this run has written.
+  // Without `replace` an existing output is left as it is and the file is
+  // listed as Exists, even when it appeared while the file was written.
+  // Each output takes its time as it takes its name. `done` hears of each
+  // file once its outcome is known.
+  void WritePass(bool replace, AfterBadDate afterBadDate = AfterBadDate::NoMoreTimes,
+                 const std::function<void(const RunFile&)>& done = {});
 
-  // Gives every written output its time: the source's for an encryption,
-  // the stored one for a restoration. A stored date line that is not an
-  // integer is handed to `badDate`, which says whether the pass goes on.
-  // False when it stopped there.
-  bool TimePass(const std::function<bool(const RunFile&, const std::string& line2)>& badDate = {});
+  // Restoration: hands each written file whose stored date line is not an
+  // integer to `badDate`, with the line, in order. After AfterBadDate::
+  // NoMoreTimes it stops at the first, and returns false there.
+  bool TellBadDates(const std::function<void(const RunFile&, const std::string& line2)>& badDate);
 
   // The files that were not written, with their outcome, in order.
   std::vector<const RunFile*> NotWritten() const;
 
  private:
-  FileOutcome WriteOne(RunFile& file, bool replace);
+  // Output folders as the run has looked through them.
+  enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
+
+  FileOutcome WriteOne(RunFile& file, const Folder& outputFolder, bool replace);
+  // Looks through every output folder that is there, once, for the outputs
+  // that stand there and the temporary files of dead runs.
+  void SurveyOutputs();
+  std::vector<InputOverwrite> FindOverwrittenInputs();
+  std::vector<NameClash> FindOutputClashes() const;
 
   FileServices& services_;
   RunKind kind_;
   std::string password_;
+  FolderTree folders_;
   std::vector<RunFile> files_;
   WrittenFiles written_;
+  bool surveyed_ = false;
+  std::vector<Survey> surveys_;  // by output folder
+  // The date lines that are not integers, by file; few files have one.
+  std::map<std::size_t, std::string> badDateLines_;
+  AfterBadDate afterBadDate_ = AfterBadDate::NoMoreTimes;
+  bool timesStopped_ = false;
 };

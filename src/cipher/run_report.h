@@ -23,14 +23,6 @@ struct NameClash {
 // Messages::OutputClash, then one line "a.txt、a.c → a.CIP" per clash.
 std::string ClashReport(const std::vector<NameClash>& clashes);
 
-// Groups the marked rows' output names: every output name given by more than
-// one row becomes a clash, in the order of its first row. `names` and
-// `outputs` are parallel (row order). Outputs of one NameKey clash too,
-// since the folder would keep only one of them. The clash is named by its
-// first row's output.
-std::vector<NameClash> FindClashes(const std::vector<std::string_view>& names,
-                                   const std::vector<std::string_view>& outputs);
-
 struct InputOverwrite {
   std::string name;    // the marked file whose output it is
   std::string output;  // the output's name

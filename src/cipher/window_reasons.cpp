@@ -25,6 +25,9 @@ std::string_view WindowReason(FileOutcome outcome) {
     // The window's runs always replace an earlier output, so Exists never
     // reaches it; a file still pending was never written either.
     case FileOutcome::Exists:
+    // Dest is never beneath a link of the run's own making: it is opened
+    // as the user's folder, links and all.
+    case FileOutcome::FolderRefused:
     case FileOutcome::CannotWrite:
     case FileOutcome::Pending:
     case FileOutcome::Written:
@@ -48,6 +51,6 @@ bool ToldRunStop(const RunStop& stop, WindowOperations& window) {
 std::vector<FileFailure> WindowFailures(const RunEngine& run) {
   std::vector<FileFailure> failures;
   for (const RunFile* file : run.NotWritten())
-    failures.push_back(FileFailure{file->name, WindowReason(file->outcome)});
+    failures.push_back(FileFailure{run.ShownInput(*file), WindowReason(file->outcome)});
   return failures;
 }

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string>
 #include <variant>
 
@@ -117,6 +116,8 @@ std::string OutcomeText(FileOutcome outcome) {
       return "its output is read-only; not replaced";
     case FileOutcome::NotAtName:
       return "its output was put in place, but the system does not hold it under its name";
+    case FileOutcome::FolderRefused:
+      return "its output folder is a symbolic link or no folder; nothing written beneath it";
     case FileOutcome::Pending:
     case FileOutcome::Written:
       break;
@@ -142,35 +143,6 @@ void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, b
     const std::string text = ProblemText(trouble.problem, walks);
     report.Tell(trouble.shown, text);
     report.FileLine(trouble.shown, std::nullopt, "refused", text, 0);
-  }
-}
-
-// The folders beneath the output folder that the written files need, made
-// only once the run is sure to go on. A file whose folder cannot be made
-// cannot be written.
-void MakeOutputFolders(FileServices& files, RunEngine& run, const std::string& outputFolder) {
-  std::set<std::string> made;
-  for (RunFile& file : run.Files()) {
-    if (file.outcome != FileOutcome::Pending || file.outputFolder == outputFolder) continue;
-    if (made.count(file.outputFolder) != 0) continue;
-    // Each level from the top down, since a folder is made in its parent.
-    std::string relative = file.outputFolder.substr(outputFolder.size());
-    std::string path = outputFolder;
-    bool ok = true;
-    std::size_t at = 0;
-    while (ok && at < relative.size()) {
-      while (at < relative.size() && IsPathSeparator(relative[at])) ++at;
-      std::size_t end = at;
-      while (end < relative.size() && !IsPathSeparator(relative[end])) ++end;
-      if (end == at) break;
-      path = JoinPath(path, relative.substr(at, end - at));
-      if (made.count(path) == 0) {
-        ok = files.IsFolder(path) || files.MakeFolder(path);
-        if (ok) made.insert(path);
-      }
-      at = end;
-    }
-    if (!ok) file.outcome = FileOutcome::CannotWrite;
   }
 }
 
@@ -211,51 +183,39 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   const bool encrypt = line.command == Command::Encrypt;
   const std::optional<std::string> current = CurrentFolder(files);
   if (!current) return Stopped;
-  // Outputs are written under the real output folder and shown under the
-  // one the user typed.
-  const std::string outputFolder = AbsolutePath(*current, line.outputFolder);
-  if (!files.IsFolder(outputFolder)) {
+  RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration, std::string());
+  // Outputs are written under the real output folder, opened once here, and
+  // shown under the one the user typed.
+  const FolderId outputRoot =
+      run.Folders().AddRoot(AbsolutePath(*current, line.outputFolder), line.outputFolder);
+  if (run.Folders().Get(outputRoot).folder == nullptr) {
     Console::WriteErr("txtcip-cli: " + line.outputFolder + ": no such folder\n");
     return Stopped;
   }
 
-  FoundInputs found = FindInputs(files, *current, line.paths, line.recursive,
-                                 encrypt ? IsSourceName : IsCipherName);
-  const std::size_t all = found.files.size() + found.troubles.size();
+  const std::vector<InputTrouble> troubles =
+      AddInputs(files, run, outputRoot, *current, line.paths, line.recursive,
+                encrypt ? IsSourceName : IsCipherName);
+  const std::size_t all = run.Files().size() + troubles.size();
 
-  const std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
+  std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
     Console::WriteErr("txtcip-cli: " + problem->message + "\n");
     return Stopped;
   }
+  run.SetPassword(std::move(std::get<std::string>(password)));
 
-  Reporter report(line.json, line.quiet, found.files.size());
-  TellTroubles(report, found.troubles, true);
-
-  RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration,
-                std::get<std::string>(password));
-  // The list of files is the one thing that grows with their number: each
-  // is held once, by the run, and the walk's list goes.
-  run.Reserve(found.files.size());
-  for (FoundInput& input : found.files) {
-    if (input.subfolder.empty()) {
-      run.Add(std::move(input.shown), std::move(input.path), outputFolder, line.outputFolder);
-    } else {
-      run.Add(std::move(input.shown), std::move(input.path),
-              JoinPath(outputFolder, input.subfolder),
-              JoinPath(line.outputFolder, input.subfolder));
-    }
-  }
-  found.files = {};
+  Reporter report(line.json, line.quiet, run.Files().size());
+  TellTroubles(report, troubles, true);
 
   if (!encrypt) {
     const std::vector<std::size_t> mismatches =
         run.CheckPasswords(/*stopAtFirst=*/false, /*unreadableIsOutcome=*/true);
     if (!mismatches.empty()) {
       for (std::size_t index : mismatches) {
-        const RunFile& file = run.Files()[index];
-        report.Tell(file.name, "the password does not match");
-        report.FileLine(file.name, std::nullopt, "refused", "the password does not match", 0);
+        const std::string shown = run.ShownInput(run.Files()[index]);
+        report.Tell(shown, "the password does not match");
+        report.FileLine(shown, std::nullopt, "refused", "the password does not match", 0);
       }
       report.Tell("", "nothing written");
       report.Line(Json{{"summary", true}, {"status", "stopped"}});
@@ -267,35 +227,28 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   const RunStop stop = run.CheckOutputs();
   if (stop.Stops()) return TellStop(report, stop);
 
-  MakeOutputFolders(files, run, outputFolder);
-
   std::size_t written = 0;
   std::uint64_t bytes = 0;
-  const bool sized = line.json || !line.quiet;
-  run.WritePass(line.force, [&](const RunFile& file) {
-    std::uint64_t size = 0;
+  // A stored date line that is no number costs its file its time alone.
+  run.WritePass(line.force, AfterBadDate::TimesGoOn, [&](const RunFile& file) {
+    const std::string input = run.ShownInput(file);
+    const std::string output = run.ShownOutput(file);
     if (file.outcome == FileOutcome::Written) {
       ++written;
-      if (sized) {
-        const std::optional<FileStamp> stamp = files.Stamp(file.output);
-        size = stamp ? stamp->size : 0;
-      }
-      bytes += size;
-      report.FileLine(file.name, file.outputName, "written", "", size);
+      bytes += file.bytes;
+      report.FileLine(input, output, "written", "", file.bytes);
     } else {
       const std::string reason = OutcomeText(file.outcome);
       const bool aboutOutput = file.outcome == FileOutcome::Exists;
-      report.Tell(aboutOutput ? file.outputName : file.name, reason);
-      report.FileLine(file.name,
-                      file.outputName.empty() ? std::nullopt : std::optional(file.outputName),
+      report.Tell(aboutOutput ? output : input, reason);
+      report.FileLine(input, output.empty() ? std::nullopt : std::optional(output),
                       StatusOf(file.outcome), reason, 0);
     }
-    report.Progress().FileDone(size);
+    report.Progress().FileDone(file.outcome == FileOutcome::Written ? file.bytes : 0);
   });
-  run.TimePass([&](const RunFile& file, const std::string&) {
-    report.Tell(file.name, "stored time is not a number; " + file.outputName +
-                               " keeps the time of its writing");
-    return true;
+  run.TellBadDates([&](const RunFile& file, const std::string&) {
+    report.Tell(run.ShownInput(file), "stored time is not a number; " + run.ShownOutput(file) +
+                                          " keeps the time of its writing");
   });
 
   report.Summary(std::to_string(written) + " of " + std::to_string(all) + " files written, " +
@@ -322,7 +275,7 @@ std::string DateText(const std::optional<std::int32_t>& packed) {
 int CheckRun(FileServices& files, const CommandLine& line) {
   const std::optional<std::string> current = CurrentFolder(files);
   if (!current) return Stopped;
-  const FoundInputs found = FindInputs(files, *current, line.paths, false, IsCipherName);
+  const NamedFiles found = FindNamedFiles(files, *current, line.paths);
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
     Console::WriteErr("txtcip-cli: " + problem->message + "\n");
@@ -332,7 +285,7 @@ int CheckRun(FileServices& files, const CommandLine& line) {
   TellTroubles(report, found.troubles, false);
 
   std::size_t matching = 0;
-  for (const FoundInput& input : found.files) {
+  for (const NamedFile& input : found.files) {
     const std::optional<HeaderLines> header = ReadHeaderLines(files, input.path);
     if (!header) {
       report.Tell(input.shown, "cannot be read");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
@@ -25,8 +26,10 @@ namespace {
 FileError ErrorFromErrno(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
       return FileError::NotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return FileError::NotAFolder;
     case EEXIST:
       return FileError::Exists;
     case ENOSPC:
@@ -52,6 +55,13 @@ FileStamp StampOf(const struct stat& info) {
       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
+EntryKind KindOfMode(mode_t mode) {
+  if (S_ISLNK(mode)) return EntryKind::Link;
+  if (S_ISDIR(mode)) return EntryKind::Folder;
+  if (S_ISREG(mode)) return EntryKind::File;
+  return EntryKind::Other;
+}
+
 // A time in seconds as an MS-DOS packed date and time in local time.
 std::optional<std::int32_t> DosTimeOf(time_t seconds) {
   std::tm local{};
@@ -59,19 +69,71 @@ std::optional<std::int32_t> DosTimeOf(time_t seconds) {
   return PackDosDateTime(local);
 }
 
+// An entry call takes one name in its folder: a separator or a name that
+// leads out of the folder would make the system walk a path.
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// A folder of these services: its descriptor, which it closes when it goes.
+class PosixFolder : public Folder {
+ public:
+  PosixFolder(int fd, std::string path, FileIdentity identity)
+      : Folder(std::move(path), identity), fd_(fd) {}
+  ~PosixFolder() override { ::close(fd_); }
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int FdOf(const Folder& folder) { return static_cast<const PosixFolder&>(folder).Fd(); }
+
+// Wraps a folder descriptor just opened, with its identity.
+OpenedFolder FolderFor(int fd, std::string path, bool made) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {nullptr, ErrorFromErrno(error), false};
+  }
+  return {std::make_unique<PosixFolder>(fd, std::move(path), IdentityOf(info)), FileError::None,
+          made};
+}
+
+// Opens the folder `name` in the folder of `parentFd`, never through a link.
+// A folder the user may enter but not read is opened for naming what is in
+// it all the same; it cannot be listed.
+int OpenSubfolderFd(int parentFd, const std::string& name) {
+  int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES)
+    fd = ::openat(parentFd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  return fd;
+}
+
+// A fresh stream over the entries of the folder of `fd`: its own
+// descriptor, so that no two listings share a position.
+DIR* OpenListing(int fd) {
+  const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return nullptr;
+  DIR* listing = ::fdopendir(own);
+  if (listing == nullptr) ::close(own);
+  return listing;
+}
+
 // The extended attribute that holds a file's access control list; the
 // mode's bits are only its summary.
 constexpr char AccessAclAttribute[] = "system.posix_acl_access";
 
-// The names of the extended attributes of the entry at `path` (never a
-// link's target), or none when it has none or the file system keeps none.
-std::vector<std::string> AttributeNames(const std::string& path) {
+// The names of the extended attributes of the open file `fd`, or none when
+// it has none or the file system keeps none.
+std::vector<std::string> AttributeNames(int fd) {
   std::vector<std::string> names;
   for (;;) {
-    const ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
     if (size <= 0) return names;
     std::string list(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::llistxattr(path.c_str(), list.data(), list.size());
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
     // The list grew in between: it is asked for again.
     if (got < 0 && errno == ERANGE) continue;
     if (got < 0) return names;
@@ -86,12 +148,12 @@ std::vector<std::string> AttributeNames(const std::string& path) {
   }
 }
 
-std::optional<std::string> AttributeValue(const std::string& path, const std::string& name) {
+std::optional<std::string> AttributeValue(int fd, const std::string& name) {
   for (;;) {
-    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
     if (size < 0) return std::nullopt;
     std::string value(static_cast<std::size_t>(size), '\0');
-    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
     if (got < 0 && errno == ERANGE) continue;
     if (got < 0) return std::nullopt;
     value.resize(static_cast<std::size_t>(got));
@@ -99,12 +161,12 @@ std::optional<std::string> AttributeValue(const std::string& path, const std::st
   }
 }
 
-// Gives the file of `fd` the access control list and the user's extended
-// attributes of the file at `from`, which it replaces. A file system that
+// Gives the file of `to` the access control list and the user's extended
+// attributes of the open file `from`, which it replaces. A file system that
 // keeps none, or refuses one, leaves the file with what it has: the mode
 // is set already, and nothing here is worth failing the file for. Other
 // name spaces (the system's, security labels) are the system's business.
-void CopyExtendedAttributes(const std::string& from, int fd) {
+void CopyExtendedAttributes(int from, int to) {
   bool hasAcl = false;
   for (const std::string& name : AttributeNames(from)) {
     const bool acl = name == AccessAclAttribute;
@@ -112,16 +174,32 @@ void CopyExtendedAttributes(const std::string& from, int fd) {
     const std::optional<std::string> value = AttributeValue(from, name);
     if (!value) continue;
     hasAcl = hasAcl || acl;
-    [[maybe_unused]] const int set = ::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0);
+    [[maybe_unused]] const int set = ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0);
   }
   // A default list of the folder gave the new file entries of its own; the
   // file it replaces had none, so neither does this one.
   if (!hasAcl) [[maybe_unused]]
-    const int removed = ::fremovexattr(fd, AccessAclAttribute);
+    const int removed = ::fremovexattr(to, AccessAclAttribute);
 }
 
-// The runs read in blocks of this size: a file no larger takes one read.
-constexpr std::uint64_t SmallFileBytes = 256 * 1024;
+// Whether linkat takes a descriptor itself (AT_EMPTY_PATH), which needs a
+// privilege most users lack; without it, the descriptor's entry in /proc.
+std::atomic<bool> linksByDescriptor{true};
+
+// Gives the unnamed file of `fd` the name `name` in the folder of `folderFd`.
+// The link fails like any creation when the name is taken.
+int LinkUnnamed(int fd, int folderFd, const std::string& name) {
+  if (linksByDescriptor.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM) return -1;
+    // ENOENT is also what a missing privilege looks like: the other way
+    // tells which it was.
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) != 0) return -1;
+  linksByDescriptor.store(false, std::memory_order_relaxed);
+  return 0;
+}
 
 class PosixInput : public InputFile {
  public:
@@ -133,11 +211,20 @@ class PosixInput : public InputFile {
   PosixInput(const PosixInput&) = delete;
   PosixInput& operator=(const PosixInput&) = delete;
 
+  // Once the size the opening found has been read, the end is taken as
+  // reached without a read to find it: a file that grew meanwhile has
+  // another stamp, which the caller compares after reading. A file of size
+  // 0 may still hold something (the system's own files in /proc), and is
+  // read to its end.
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     read_ = true;
+    if (opened_.size > 0 && delivered_ >= opened_.size) return 0;
     for (;;) {
-      ssize_t got = ::read(fd_, buffer, capacity);
-      if (got >= 0) return static_cast<std::size_t>(got);
+      const ssize_t got = ::read(fd_, buffer, capacity);
+      if (got >= 0) {
+        delivered_ += static_cast<std::uint64_t>(got);
+        return static_cast<std::size_t>(got);
+      }
       if (errno != EINTR) return std::nullopt;
     }
   }
@@ -158,14 +245,17 @@ class PosixInput : public InputFile {
   int fd_;
   FileStamp opened_;
   time_t written_;
+  std::uint64_t delivered_ = 0;
   bool read_ = false;
 };
 
 class PosixOutput : public OutputFile {
  public:
-  // `newMode` is the mode of a new file, once it replaces none.
-  PosixOutput(int fd, FileIdentity identity, std::string name, mode_t newMode)
-      : fd_(fd), identity_(identity), name_(std::move(name)), newMode_(newMode) {}
+  // `folderFd` is the descriptor of the folder the file was made in, which
+  // outlives it; `name` its name there, empty while it has none. `newMode`
+  // is the mode of a new file, once it replaces none.
+  PosixOutput(int fd, int folderFd, std::string name, bool held, mode_t newMode)
+      : fd_(fd), folderFd_(folderFd), name_(std::move(name)), held_(held), newMode_(newMode) {}
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -197,18 +287,26 @@ class PosixOutput : public OutputFile {
     return ::close(fd) == 0;
   }
 
-  FileIdentity Identity() const override { return identity_; }
+  // Looked up only when someone asks: a new file under a free name on a
+  // file system that keeps names exactly is never asked for it.
+  FileIdentity Identity() override {
+    if (!identity_ && fd_ >= 0) {
+      struct stat info {};
+      if (::fstat(fd_, &info) == 0) identity_ = IdentityOf(info);
+    }
+    return identity_.value_or(FileIdentity{});
+  }
+
   const std::string& Name() const override { return name_; }
 
-  // An unnamed file is reached through its descriptor's entry in /proc,
-  // which needs no privilege; the link itself fails like any creation when
-  // the name is taken.
-  FileError Link(const std::string& path) override {
+  FileError Link(const std::string& name, LinkAs as) override {
     if (fd_ < 0 || !name_.empty()) return FileError::Other;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      return ErrorFromErrno(errno);
-    name_ = path;
+    if (!PlainName(name)) return FileError::NameInvalid;
+    // A file under a temporary name is held before it has the name, so
+    // that another run's clean-up never takes it for a dead run's.
+    if (as == LinkAs::Temporary && !Hold()) return FileError::Other;
+    if (LinkUnnamed(fd_, folderFd_, name) != 0) return ErrorFromErrno(errno);
+    name_ = name;
     return FileError::None;
   }
 
@@ -216,43 +314,75 @@ class PosixOutput : public OutputFile {
   // replaced file is no reason to give one to a file of this program's.
   // The access control list comes after the mode, since setting the mode
   // rewrites the list's mask.
-  bool TakePermissions(const std::string& finalPath) override {
+  bool TakePermissions(const std::string& name,
+                       const std::optional<FileIdentity>& replaced) override {
     if (fd_ < 0) return false;
+    if (!replaced) return NewFilePermissions();
+    struct stat named {};
+    if (!PlainName(name) || ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+      return false;
+    if (!(IdentityOf(named) == *replaced)) return false;
+    // A link or anything else but a regular file is replaced as a name, and
+    // what it is or leads to gives nothing to the new file.
+    if (!S_ISREG(named.st_mode)) return NewFilePermissions();
+    // The file is opened without following a link, and without waiting
+    // should another program have put a pipe there; a file the user may not
+    // read gives its mode and group alone.
+    int from = ::openat(folderFd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (from < 0) from = ::openat(folderFd_, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (from < 0) return false;
     struct stat info {};
-    const bool replacing = ::lstat(finalPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    mode_t mode = 0;
-    if (replacing) {
-      mode = info.st_mode & 0777;
-      // The system may refuse a group the user is not a member of; the file
-      // then keeps the group it was created with.
+    const bool same =
+        ::fstat(from, &info) == 0 && S_ISREG(info.st_mode) && IdentityOf(info) == *replaced;
+    if (same) {
+      // The system may refuse a group the user is not a member of; the
+      // file then keeps the group it was created with.
       [[maybe_unused]] const int grouped = ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
-    } else {
-      mode = newMode_;
+      if (::fchmod(fd_, info.st_mode & 0777) != 0) {
+        ::close(from);
+        return false;
+      }
+      CopyExtendedAttributes(from, fd_);
     }
-    if (::fchmod(fd_, mode) != 0) return false;
-    if (replacing) CopyExtendedAttributes(finalPath, fd_);
-    return true;
+    ::close(from);
+    return same;
+  }
+
+  bool SetLastWriteTime(std::int32_t dosDateTime) override {
+    if (fd_ < 0) return false;
+    std::optional<std::tm> local = UnpackDosDateTime(dosDateTime);
+    if (!local) return false;
+    const time_t seconds = ::mktime(&*local);
+    if (seconds == static_cast<time_t>(-1)) return false;
+    timespec times[2] = {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = seconds;
+    return ::futimens(fd_, times) == 0;
   }
 
  private:
-  int fd_;
-  FileIdentity identity_;
-  std::string name_;
-  mode_t newMode_;
-};
-
-// Wraps a descriptor just created for writing, with its identity.
-CreatedFile OutputFor(int fd, std::string name, mode_t newMode) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (!name.empty()) ::unlink(name.c_str());
-    return {nullptr, ErrorFromErrno(error)};
+  // Every temporary file under a name is held by a lock while it is
+  // written, so that a later run tells the leftover of a copy that died
+  // from the file of a copy still at work: only the first can take the
+  // lock. The lock goes with the descriptor, and so with the process,
+  // however it ends.
+  bool Hold() {
+    if (held_) return true;
+    held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+    return held_;
   }
-  return {std::make_unique<PosixOutput>(fd, IdentityOf(info), std::move(name), newMode),
-          FileError::None};
-}
+
+  // Set after the creation, as for a file made by a plain open: a folder's
+  // default access list then takes its mask from the mode the umask leaves.
+  bool NewFilePermissions() { return ::fchmod(fd_, newMode_) == 0; }
+
+  int fd_;
+  int folderFd_;
+  std::string name_;
+  bool held_;
+  mode_t newMode_;
+  std::optional<FileIdentity> identity_;
+};
 
 // The errors by which a file system or an older kernel says that it cannot
 // make unnamed files.
@@ -263,6 +393,14 @@ bool RefusesUnnamedFiles(int error) {
 // Names with a random part are retried only a few times: a clash is a sign
 // that someone is guessing, not bad luck.
 constexpr int TemporaryNameAttempts = 16;
+
+// Whether the entry of `name` in the folder of `fd`, looked at a moment ago
+// as `before`, is still that file.
+bool StillThere(int fd, const std::string& name, const struct stat& before) {
+  struct stat there {};
+  return ::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         IdentityOf(there) == IdentityOf(before);
+}
 
 }  // namespace
 
@@ -293,95 +431,6 @@ bool PosixFileServices::IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool PosixFileServices::Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
-std::optional<FileIdentity> PosixFileServices::NameIdentity(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  return IdentityOf(info);
-}
-
-EntryKind PosixFileServices::KindOf(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return EntryKind::None;
-  if (S_ISLNK(info.st_mode)) return EntryKind::Link;
-  if (S_ISDIR(info.st_mode)) return EntryKind::Folder;
-  if (S_ISREG(info.st_mode)) return EntryKind::File;
-  return EntryKind::Other;
-}
-
-std::optional<FileStamp> PosixFileServices::Stamp(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return StampOf(info);
-}
-
-bool PosixFileServices::FindsOnlyHeldNames(const std::string& folder) {
-  // Known by the folder itself, not its path: a path can come to lead to
-  // another folder, on another file system.
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0) return false;
-  const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
-  const auto known = exactFolders_.find(key);
-  if (known != exactFolders_.end()) return known->second;
-  // Only the file systems known here are taken at their word; those that
-  // can fold letter case do so folder by folder, under a flag the folder
-  // shows. Any other (XFS among them, which can be made to fold letter case
-  // as a whole), and any folder that cannot be asked, is read through.
-  bool exact = false;
-  struct statfs system {};
-  if (::statfs(folder.c_str(), &system) == 0) {
-    switch (static_cast<unsigned long>(system.f_type)) {
-      case BTRFS_SUPER_MAGIC:
-        exact = true;
-        break;
-      case EXT4_SUPER_MAGIC:
-      case F2FS_SUPER_MAGIC:
-      case TMPFS_MAGIC: {
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-        int flags = 0;
-        exact =
-            fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
-        if (fd >= 0) ::close(fd);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  exactFolders_[key] = exact;
-  return exact;
-}
-
-std::optional<std::string> PosixFileServices::HeldName(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-  const std::string name = FileNamePart(path);
-  if (FindsOnlyHeldNames(FolderPart(path))) return name;
-  // A folder that ignores letter case, or keeps short names (a FAT memory
-  // stick), finds an entry under a name it does not hold; the entry is then
-  // the one of the same file.
-  DIR* folder = ::opendir(FolderPart(path).c_str());
-  if (folder == nullptr) return std::nullopt;
-  std::optional<std::string> held;
-  while (dirent* entry = ::readdir(folder)) {
-    if (name == entry->d_name) {
-      held = name;
-      break;
-    }
-    if (held || entry->d_ino != info.st_ino) continue;
-    struct stat other {};
-    const std::string otherPath = JoinPath(FolderPart(path), entry->d_name);
-    if (::lstat(otherPath.c_str(), &other) == 0 && IdentityOf(other) == IdentityOf(info))
-      held = std::string(entry->d_name);
-  }
-  ::closedir(folder);
-  return held;
-}
-
 bool PosixFileServices::MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return true;
   return errno == EEXIST && IsFolder(path);
@@ -398,128 +447,6 @@ std::optional<std::vector<std::string>> PosixFileServices::ListFolder(const std:
   if (failed) return std::nullopt;
   std::sort(names.begin(), names.end(), NameBefore);
   return names;
-}
-
-std::unique_ptr<InputFile> PosixFileServices::OpenRead(const std::string& path) {
-  // Opening a pipe or a device is itself an act: it wakes a writer waiting
-  // at the pipe, who dies when the pipe closes unread. So the entry's type is
-  // looked at first and only a regular file is opened.
-  struct stat named {};
-  if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return nullptr;
-  // Should the name be swapped for something else in between, O_NONBLOCK
-  // still keeps the open from waiting, and the open file's own type and
-  // identity decide; O_NONBLOCK is cleared again once they have.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  // Of the flags F_SETFL can change, the open set O_NONBLOCK alone.
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !(IdentityOf(info) == IdentityOf(named)) || ::fcntl(fd, F_SETFL, 0) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  // A file read in one block gains nothing from reading ahead.
-  if (static_cast<std::uint64_t>(info.st_size) > SmallFileBytes)
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return std::make_unique<PosixInput>(fd, StampOf(info), info.st_mtim.tv_sec);
-}
-
-CreatedFile PosixFileServices::CreateNew(const std::string& path) {
-  // O_EXCL never follows a link at the name: an existing entry of any kind
-  // makes the creation fail.
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
-  return OutputFor(fd, path, newFileMode_);
-}
-
-// Every temporary file is held by a lock while it is written, so that a
-// later run tells the leftover of a copy that died from the file of a copy
-// still at work: only the first can take the lock. An unnamed file is held
-// too, since it gets a temporary name before it replaces a file. The lock
-// goes with the descriptor, and so with the process, however it ends.
-CreatedFile HeldOutputFor(int fd, std::string name, mode_t newMode) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    if (!name.empty()) ::unlink(name.c_str());
-    return {nullptr, ErrorFromErrno(error)};
-  }
-  return OutputFor(fd, std::move(name), newMode);
-}
-
-CreatedFile PosixFileServices::CreateTemporary(const std::string& folder) {
-  if (unnamedTemporaries_) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return HeldOutputFor(fd, std::string(), newFileMode_);
-    if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
-  }
-  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-    std::string path = JoinPath(folder, TemporaryName());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) return HeldOutputFor(fd, std::move(path), newFileMode_);
-    if (errno != EEXIST) return {nullptr, ErrorFromErrno(errno)};
-  }
-  return {nullptr, FileError::Exists};
-}
-
-FileError PosixFileServices::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return FileError::None;
-  return ErrorFromErrno(errno);
-}
-
-FileError PosixFileServices::RenameToFree(const std::string& from, const std::string& to) {
-  if (freeMove_ == FreeMove::NoReplace) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-      return FileError::None;
-    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
-  }
-  if (freeMove_ != FreeMove::Placeholder) {
-    // A second name fails on any taken one; the first is dropped after.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      (void)::unlink(from.c_str());
-      return FileError::None;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
-  }
-  // The name is taken with a file of this program's own, which fails on a
-  // taken name, and the file is moved over that one only while the name
-  // still leads to it.
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return ErrorFromErrno(errno);
-  struct stat placeholder {};
-  if (::fstat(fd, &placeholder) != 0) {
-    const int error = errno;
-    ::close(fd);
-    (void)::unlink(to.c_str());
-    return ErrorFromErrno(error);
-  }
-  ::close(fd);
-  struct stat there {};
-  if (::lstat(to.c_str(), &there) != 0 || !(IdentityOf(there) == IdentityOf(placeholder)))
-    return FileError::Exists;
-  if (::rename(from.c_str(), to.c_str()) == 0) return FileError::None;
-  const int error = errno;
-  if (::lstat(to.c_str(), &there) == 0 && IdentityOf(there) == IdentityOf(placeholder))
-    (void)::unlink(to.c_str());
-  return ErrorFromErrno(error);
-}
-
-bool PosixFileServices::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool PosixFileServices::RemoveUnheld(const std::string& path) {
-  // O_NOFOLLOW and O_NONBLOCK: a link is never followed, and a pipe put
-  // under the name cannot make the open wait.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  struct stat named {};
-  // The name is removed only while it still leads to the file whose lock
-  // was taken here.
-  const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                       ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-                       IdentityOf(named) == IdentityOf(info) && ::unlink(path.c_str()) == 0;
-  ::close(fd);
-  return removed;
 }
 
 bool PosixFileServices::InSystemFolder(const std::string& /*path*/) { return false; }
@@ -540,4 +467,285 @@ bool PosixFileServices::SetLastWriteTime(const std::string& path, std::int32_t d
   times[1].tv_sec = seconds;
   // The name is set, never a link's target.
   return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+OpenedFolder PosixFileServices::OpenFolder(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {nullptr, ErrorFromErrno(errno), false};
+  return FolderFor(fd, path, false);
+}
+
+OpenedFolder PosixFileServices::OpenSubfolder(const Folder& parent, const std::string& name) {
+  if (!PlainName(name)) return {nullptr, FileError::NameInvalid, false};
+  const int fd = OpenSubfolderFd(FdOf(parent), name);
+  if (fd < 0) return {nullptr, ErrorFromErrno(errno), false};
+  return FolderFor(fd, JoinPath(parent.Path(), name), false);
+}
+
+OpenedFolder PosixFileServices::MakeSubfolder(const Folder& parent, const std::string& name) {
+  if (!PlainName(name)) return {nullptr, FileError::NameInvalid, false};
+  bool made = ::mkdirat(FdOf(parent), name.c_str(), 0777) == 0;
+  if (!made && errno != EEXIST) return {nullptr, ErrorFromErrno(errno), false};
+  const int fd = OpenSubfolderFd(FdOf(parent), name);
+  // Whatever stands there now and is not a folder (a link put there the
+  // moment after the folder was made among them) is not entered.
+  if (fd < 0) return {nullptr, ErrorFromErrno(errno), false};
+  return FolderFor(fd, JoinPath(parent.Path(), name), made);
+}
+
+std::optional<std::vector<FolderEntry>> PosixFileServices::List(const Folder& folder) {
+  DIR* listing = OpenListing(FdOf(folder));
+  if (listing == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  errno = 0;
+  while (dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry found{std::string(name), EntryKind::Other};
+    switch (entry->d_type) {
+      case DT_REG:
+        found.kind = EntryKind::File;
+        break;
+      case DT_DIR:
+        found.kind = EntryKind::Folder;
+        break;
+      case DT_LNK:
+        found.kind = EntryKind::Link;
+        break;
+      case DT_UNKNOWN: {
+        // A file system that tells no kinds in its listing: the entry is
+        // looked at, as a name.
+        struct stat info {};
+        found.kind = ::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+                         ? KindOfMode(info.st_mode)
+                         : EntryKind::None;
+        break;
+      }
+      default:
+        break;
+    }
+    entries.push_back(std::move(found));
+    errno = 0;
+  }
+  const bool failed = errno != 0;
+  ::closedir(listing);
+  if (failed) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return NameBefore(a.name, b.name); });
+  return entries;
+}
+
+bool PosixFileServices::KeepsExactNames(const Folder& folder) {
+  // Known by the folder itself, not its path.
+  const std::pair<dev_t, ino_t> key{static_cast<dev_t>(folder.Identity().volume),
+                                    static_cast<ino_t>(folder.Identity().index)};
+  {
+    const std::lock_guard<std::mutex> lock(exactMutex_);
+    const auto known = exactFolders_.find(key);
+    if (known != exactFolders_.end()) return known->second;
+  }
+  // Only the file systems known here are taken at their word; those that
+  // can fold letter case do so folder by folder, under a flag the folder
+  // shows. Any other (XFS among them, which can be made to fold letter case
+  // as a whole), and any folder that cannot be asked, is read through.
+  bool exact = false;
+  struct statfs system {};
+  if (::fstatfs(FdOf(folder), &system) == 0) {
+    switch (static_cast<unsigned long>(system.f_type)) {
+      case BTRFS_SUPER_MAGIC:
+        exact = true;
+        break;
+      case EXT4_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case TMPFS_MAGIC: {
+        int flags = 0;
+        exact =
+            ::ioctl(FdOf(folder), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  const std::lock_guard<std::mutex> lock(exactMutex_);
+  exactFolders_[key] = exact;
+  return exact;
+}
+
+EntryKind PosixFileServices::KindOf(const Folder& folder, const std::string& name) {
+  struct stat info {};
+  if (!PlainName(name) || ::fstatat(FdOf(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return EntryKind::None;
+  return KindOfMode(info.st_mode);
+}
+
+std::optional<FileIdentity> PosixFileServices::NameIdentity(const Folder& folder,
+                                                            const std::string& name) {
+  struct stat info {};
+  if (!PlainName(name) || ::fstatat(FdOf(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return IdentityOf(info);
+}
+
+std::optional<FileStamp> PosixFileServices::Stamp(const Folder& folder, const std::string& name,
+                                                  Links links) {
+  struct stat info {};
+  const int flags = links == Links::Follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  if (!PlainName(name) || ::fstatat(FdOf(folder), name.c_str(), &info, flags) != 0 ||
+      S_ISLNK(info.st_mode))
+    return std::nullopt;
+  return StampOf(info);
+}
+
+std::optional<std::string> PosixFileServices::HeldName(const Folder& folder,
+                                                       const std::string& name) {
+  struct stat info {};
+  if (!PlainName(name) || ::fstatat(FdOf(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  if (KeepsExactNames(folder)) return name;
+  // A folder that ignores letter case, or keeps short names (a FAT memory
+  // stick), finds an entry under a name it does not hold; the entry is then
+  // the one of the same file.
+  DIR* listing = OpenListing(FdOf(folder));
+  if (listing == nullptr) return std::nullopt;
+  std::optional<std::string> held;
+  while (dirent* entry = ::readdir(listing)) {
+    if (name == entry->d_name) {
+      held = name;
+      break;
+    }
+    if (held || entry->d_ino != info.st_ino) continue;
+    struct stat other {};
+    if (::fstatat(FdOf(folder), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IdentityOf(other) == IdentityOf(info))
+      held = std::string(entry->d_name);
+  }
+  ::closedir(listing);
+  return held;
+}
+
+std::unique_ptr<InputFile> PosixFileServices::OpenRead(const Folder& folder,
+                                                       const std::string& name, Links links) {
+  if (!PlainName(name)) return nullptr;
+  // Opening a pipe or a device is itself an act: it wakes a writer waiting
+  // at the pipe, who dies when the pipe closes unread. So the entry's type is
+  // looked at first and only a regular file is opened.
+  const int follow = links == Links::Follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  struct stat named {};
+  if (::fstatat(FdOf(folder), name.c_str(), &named, follow) != 0 || !S_ISREG(named.st_mode))
+    return nullptr;
+  // Should the name be swapped for something else in between, O_NONBLOCK
+  // still keeps the open from waiting, O_NOFOLLOW from leaving the folder,
+  // and the open file's own type and identity decide; O_NONBLOCK is
+  // cleared again once they have.
+  const int fd =
+      ::openat(FdOf(folder), name.c_str(),
+               O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Follow ? 0 : O_NOFOLLOW));
+  if (fd < 0) return nullptr;
+  struct stat info {};
+  // Of the flags F_SETFL can change, the open set O_NONBLOCK alone.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      !(IdentityOf(info) == IdentityOf(named)) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixInput>(fd, StampOf(info), info.st_mtim.tv_sec);
+}
+
+CreatedFile PosixFileServices::CreateTemporary(const Folder& folder) {
+  const int folderFd = FdOf(folder);
+  if (unnamedTemporaries_) {
+    const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0)
+      return {std::make_unique<PosixOutput>(fd, folderFd, std::string(), false, newFileMode_),
+              FileError::None};
+    if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
+  }
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    std::string name = TemporaryName();
+    const int fd = ::openat(folderFd, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {nullptr, ErrorFromErrno(errno)};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      (void)::unlinkat(folderFd, name.c_str(), 0);
+      return {nullptr, ErrorFromErrno(error)};
+    }
+    return {std::make_unique<PosixOutput>(fd, folderFd, std::move(name), true, newFileMode_),
+            FileError::None};
+  }
+  return {nullptr, FileError::Exists};
+}
+
+FileError PosixFileServices::Rename(const Folder& folder, const std::string& from,
+                                    const std::string& to) {
+  if (!PlainName(from) || !PlainName(to)) return FileError::NameInvalid;
+  const int fd = FdOf(folder);
+  if (::renameat(fd, from.c_str(), fd, to.c_str()) == 0) return FileError::None;
+  return ErrorFromErrno(errno);
+}
+
+FileError PosixFileServices::RenameToFree(const Folder& folder, const std::string& from,
+                                          const std::string& to) {
+  if (!PlainName(from) || !PlainName(to)) return FileError::NameInvalid;
+  const int fd = FdOf(folder);
+  if (freeMove_ == FreeMove::NoReplace) {
+    if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
+      return FileError::None;
+    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
+  }
+  if (freeMove_ != FreeMove::Placeholder) {
+    // A second name fails on any taken one; the first is dropped after.
+    if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
+      (void)::unlinkat(fd, from.c_str(), 0);
+      return FileError::None;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
+  }
+  // The name is taken with a file of this program's own, which fails on a
+  // taken name, and the file is moved over that one only while the name
+  // still leads to it.
+  struct stat source {};
+  if (::fstatat(fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
+  const int placeholderFd =
+      ::openat(fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (placeholderFd < 0) return ErrorFromErrno(errno);
+  struct stat placeholder {};
+  if (::fstat(placeholderFd, &placeholder) != 0) {
+    const int error = errno;
+    ::close(placeholderFd);
+    (void)::unlinkat(fd, to.c_str(), 0);
+    return ErrorFromErrno(error);
+  }
+  ::close(placeholderFd);
+  if (!StillThere(fd, to, placeholder)) return FileError::Exists;
+  if (::renameat(fd, from.c_str(), fd, to.c_str()) == 0) return FileError::None;
+  const int error = errno;
+  if (StillThere(fd, to, placeholder)) (void)::unlinkat(fd, to.c_str(), 0);
+  return ErrorFromErrno(error);
+}
+
+bool PosixFileServices::Remove(const Folder& folder, const std::string& name) {
+  return PlainName(name) && ::unlinkat(FdOf(folder), name.c_str(), 0) == 0;
+}
+
+bool PosixFileServices::RemoveUnheld(const Folder& folder, const std::string& name) {
+  if (!PlainName(name)) return false;
+  // O_NOFOLLOW and O_NONBLOCK: a link is never followed, and a pipe put
+  // under the name cannot make the open wait.
+  const int fd =
+      ::openat(FdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  // The name is removed only while it still leads to the file whose lock
+  // was taken here.
+  const bool removed =
+      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      StillThere(FdOf(folder), name, info) && ::unlinkat(FdOf(folder), name.c_str(), 0) == 0;
+  ::close(fd);
+  return removed;
 }

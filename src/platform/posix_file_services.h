@@ -1,11 +1,15 @@
 #pragma once
 
 // The file services on a POSIX system: the only code that calls the operating
-// system for files. Times are converted through local time.
+// system for files. Folders are descriptors opened with O_DIRECTORY and,
+// beneath the folder a run starts from, O_NOFOLLOW; every entry is named by
+// its folder's descriptor and its own name (openat, fstatat, linkat,
+// renameat2, unlinkat, mkdirat). Times are converted through local time.
 
 #include <sys/types.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -30,37 +34,43 @@ class PosixFileServices : public FileServices {
 
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
-  bool Exists(const std::string& path) override;
-  std::optional<FileIdentity> NameIdentity(const std::string& path) override;
-  std::optional<std::string> HeldName(const std::string& path) override;
-  EntryKind KindOf(const std::string& path) override;
-  std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
-  CreatedFile CreateNew(const std::string& path) override;
-  CreatedFile CreateTemporary(const std::string& folder) override;
-  FileError Rename(const std::string& from, const std::string& to) override;
-  FileError RenameToFree(const std::string& from, const std::string& to) override;
-  bool Remove(const std::string& path) override;
-  bool RemoveUnheld(const std::string& path) override;
   bool InSystemFolder(const std::string& path) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
+
+  OpenedFolder OpenFolder(const std::string& path) override;
+  OpenedFolder OpenSubfolder(const Folder& parent, const std::string& name) override;
+  OpenedFolder MakeSubfolder(const Folder& parent, const std::string& name) override;
+  std::optional<std::vector<FolderEntry>> List(const Folder& folder) override;
+  bool KeepsExactNames(const Folder& folder) override;
+
+  EntryKind KindOf(const Folder& folder, const std::string& name) override;
+  std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override;
+  std::optional<FileStamp> Stamp(const Folder& folder, const std::string& name,
+                                 Links links) override;
+  std::optional<std::string> HeldName(const Folder& folder, const std::string& name) override;
+  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
+                                      Links links) override;
+  CreatedFile CreateTemporary(const Folder& folder) override;
+  FileError Rename(const Folder& folder, const std::string& from, const std::string& to) override;
+  FileError RenameToFree(const Folder& folder, const std::string& from,
+                         const std::string& to) override;
+  bool Remove(const Folder& folder, const std::string& name) override;
+  bool RemoveUnheld(const Folder& folder, const std::string& name) override;
 
  private:
   // The mode a new file gets: what the process's umask leaves of 0666.
   // This program never changes its umask, so it is read once.
   static mode_t NewFileMode();
 
-  // Whether every name under which `folder` finds an entry is a name it
-  // holds: no letter case folded, no short names.
-  bool FindsOnlyHeldNames(const std::string& folder);
-
   bool unnamedTemporaries_;
   FreeMove freeMove_;
   mode_t newFileMode_;
-  // What FindsOnlyHeldNames learnt of each folder, by its device and inode.
-  // A folder's way of finding names can only change while it is empty.
+  // What KeepsExactNames learnt of each folder, by its device and inode. A
+  // folder's way of finding names can only change while it is empty. The
+  // services may be used from several threads at once.
+  std::mutex exactMutex_;
   std::map<std::pair<dev_t, ino_t>, bool> exactFolders_;
 };

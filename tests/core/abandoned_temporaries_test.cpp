@@ -27,8 +27,10 @@ TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
   const std::string leftover = dest / TemporaryName();
   WriteBytes(leftover, "half a file of a run that died");
 
+  const OpenedFolder folder = files.OpenFolder(dest.Path());
+  ASSERT_NE(folder.folder, nullptr);
   // A copy at work: its temporary file is open, and held.
-  CreatedFile live = files.CreateTemporary(dest.Path());
+  CreatedFile live = files.CreateTemporary(*folder.folder);
   ASSERT_NE(live.file, nullptr);
   ASSERT_TRUE(live.file->Write("being written", 13));
   std::string held;
@@ -58,7 +60,7 @@ TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
   std::filesystem::create_symlink(FsPath(elsewhere / "target.txt"), FsPath(dest / linkName));
 #endif
 
-  RemoveAbandonedTemporaries(files, dest.Path());
+  RemoveAbandonedTemporaries(files, *folder.folder);
 
   EXPECT_FALSE(Exists(leftover));
   EXPECT_TRUE(Exists(dest / held)) << "a file held by a live copy stays";

@@ -24,8 +24,9 @@ class ChunkedFileServices : public FaultyFileServices {
  public:
   explicit ChunkedFileServices(std::size_t chunk) : chunk_(chunk) {}
 
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    std::unique_ptr<InputFile> real = FaultyFileServices::OpenRead(path);
+  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
+                                      Links links) override {
+    std::unique_ptr<InputFile> real = FaultyFileServices::OpenRead(folder, name, links);
     if (real == nullptr) return nullptr;
     return std::make_unique<ChunkedInput>(std::move(real), chunk_, readStarts);
   }

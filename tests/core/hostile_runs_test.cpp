@@ -104,8 +104,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            std::string(Messages::OutputClash) +
+         EXPECT_EQ(p.window.Messages(),
+                   std::vector<std::string>{std::string(Messages::OutputClash) +
                                             "\nA.txt、a.txt → A.CIP"});
        }},
       {"a restored file replacing a private one", Restore,
@@ -127,8 +127,9 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            EncryptFailed + "\nmemo.txt：読み込み中に変更されました"});
+         EXPECT_EQ(
+             p.window.Messages(),
+             std::vector<std::string>{EncryptFailed + "\nmemo.txt：読み込み中に変更されました"});
        }},
       {"a cipher file changed while it is read", Restore,
        [&](Place& p, FaultyFileServices& f) {
@@ -137,8 +138,9 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            RestoreFailed + "\ndiary.CIP：読み込み中に変更されました"});
+         EXPECT_EQ(
+             p.window.Messages(),
+             std::vector<std::string>{RestoreFailed + "\ndiary.CIP：読み込み中に変更されました"});
        }},
       {"a long date line with the right password", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -147,8 +149,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "fine.txt");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+         EXPECT_EQ(p.window.Messages(),
+                   std::vector<std::string>{RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
        }},
       {"a long header line with the right password", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -156,8 +158,8 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
+         EXPECT_EQ(p.window.Messages(),
+                   std::vector<std::string>{RestoreFailed + "\nlong.CIP：ﾍｯﾀﾞｰ行が長すぎます"});
        }},
       {"a stored extension holding DEL", Restore,
        [&](Place& p, FaultyFileServices&) {
@@ -165,8 +167,9 @@ TEST(HostileRuns, OnDiskOutcomes) {
        },
        [&](Place& p) {
          EXPECT_EQ(ListNames(p.state.DestDir), "");
-         EXPECT_EQ(p.window.Messages(), std::vector<std::string>{
-                                            RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
+         EXPECT_EQ(
+             p.window.Messages(),
+             std::vector<std::string>{RestoreFailed + "\ndel.CIP：格納された拡張子が不正です"});
        }},
       // Windows' code page 932 makes 0x80 the C1 control U+0080, glibc's
       // refuses it: either way it is no name.
@@ -263,7 +266,7 @@ class StallingFileServices : public HostFileServices {
   StallingFileServices(int signal, bool unnamedTemporaries)
       : HostFileServices(unnamedTemporaries), signal_(signal) {}
 
-  CreatedFile CreateTemporary(const std::string& folder) override {
+  CreatedFile CreateTemporary(const Folder& folder) override {
     CreatedFile created = HostFileServices::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
@@ -285,10 +288,14 @@ class StallingFileServices : public HostFileServices {
     }
     bool Sync() override { return real_->Sync(); }
     bool Close() override { return real_->Close(); }
-    FileIdentity Identity() const override { return real_->Identity(); }
+    FileIdentity Identity() override { return real_->Identity(); }
     const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& path) override { return real_->Link(path); }
-    bool TakePermissions(const std::string& path) override { return real_->TakePermissions(path); }
+    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
+    bool TakePermissions(const std::string& name,
+                         const std::optional<FileIdentity>& replaced) override {
+      return real_->TakePermissions(name, replaced);
+    }
+    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
    private:
     std::unique_ptr<OutputFile> real_;

@@ -19,6 +19,7 @@
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
+#include "support/path_entries.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -43,12 +44,14 @@ std::string FolderOfLength(const TempFolder& temp, FileServices& files, std::siz
 }
 
 bool WriteFile(FileServices& files, const std::string& path, const std::string& bytes) {
-  CreatedFile created = files.CreateNew(path);
-  return created.file && created.file->Write(bytes.data(), bytes.size()) && created.file->Close();
+  OutputAt out(files, path);
+  return out && out->Write(bytes.data(), bytes.size()) && out->Commit();
 }
 
 std::optional<std::string> ReadFile(FileServices& files, const std::string& path) {
-  std::unique_ptr<InputFile> in = files.OpenRead(path);
+  const OpenedAt at = OpenAt(files, path);
+  if (!at.folder) return std::nullopt;
+  std::unique_ptr<InputFile> in = files.OpenRead(*at.folder, at.name, Links::Follow);
   if (!in) return std::nullopt;
   std::string bytes;
   char buffer[4096];
@@ -66,7 +69,10 @@ struct RemovedAtEnd {
   FileServices& files;
   std::vector<std::string> paths;
   ~RemovedAtEnd() {
-    for (const std::string& path : paths) (void)files.Remove(path);
+    for (const std::string& path : paths) {
+      const OpenedAt at = OpenAt(files, path);
+      if (at.folder) (void)files.Remove(*at.folder, at.name);
+    }
   }
 };
 

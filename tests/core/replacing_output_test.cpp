@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/faulty_file_services.h"
+#include "support/path_entries.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingOutputTest, ::testing::Values(tru
 
 TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
   HostFileServices files = Files();
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+  OutputAt out(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new ", 4));
   ASSERT_TRUE(out->Write("text", 4));
@@ -121,7 +122,7 @@ TEST_P(ReplacingOutputTest, CommitReplacesTheFileAndLeavesNoTemporary) {
 TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
   HostFileServices files = Files();
   {
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+    OutputAt out(files, output);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("half", 4));
   }
@@ -131,7 +132,7 @@ TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
 
 TEST_P(ReplacingOutputTest, MovedOutputKeepsItsFile) {
   HostFileServices files = Files();
-  std::optional<ReplacingOutput> first = ReplacingOutput::Begin(files, output);
+  OutputAt first(files, output);
   ASSERT_TRUE(first);
   ReplacingOutput second(std::move(*first));
   first.reset();
@@ -156,7 +157,7 @@ TEST_P(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
     SCOPED_TRACE(c.name);
     FaultyFileServices files = Files<FaultyFileServices>();
     c.inject(files);
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+    OutputAt out(files, output);
     ASSERT_TRUE(out);
     EXPECT_EQ(out->Write("new text", 8), !c.writeFails);
     if (c.writeFails) {
@@ -173,7 +174,7 @@ TEST_P(ReplacingOutputTest, FailuresKeepTheEarlierFileAndRemoveTheTemporary) {
 TEST_P(ReplacingOutputTest, FailedNewFileLeavesNothing) {
   FaultyFileServices files = Files<FaultyFileServices>();
   files.closeFails = true;
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, folder / "sub/new.txt");
+  OutputAt out(files, folder / "sub/new.txt");
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new", 3));
   EXPECT_FALSE(out->Commit());
@@ -187,7 +188,7 @@ TEST_P(ReplacingOutputTest, SyncsOnlyWhenItReplacesAFile) {
   for (const std::string& path : {output, fresh}) {
     SCOPED_TRACE(path);
     FaultyFileServices files = Files<FaultyFileServices>();
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    OutputAt out(files, path);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     ASSERT_TRUE(out->Commit());
@@ -222,7 +223,7 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesPermissions) {
       WriteBytes(path, "earlier");
       ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.earlierMode)), 0);
     }
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    OutputAt out(files, path);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     ASSERT_TRUE(out->Commit());
@@ -306,7 +307,7 @@ TEST_P(ReplacingOutputTest, KeepsTheReplacedFilesAccessListAndAttributes) {
     if (c.earlierNote && !SetAttribute(path, "user.note", *c.earlierNote))
       GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
 
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+    OutputAt out(files, path);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     ASSERT_TRUE(out->Commit());
@@ -334,7 +335,7 @@ TEST_P(ReplacingOutputTest, NewFileTakesTheFoldersDefaultListUnderTheUmask) {
                               {Other, 0, Nobody}})))
     GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
   const std::string path = inside + "/new.txt";
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, path);
+  OutputAt out(files, path);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new", 3));
   ASSERT_TRUE(out->Commit());
@@ -355,7 +356,7 @@ TEST_P(ReplacingOutputTest, NewFileTakesTheFoldersDefaultListUnderTheUmask) {
 TEST_P(ReplacingOutputTest, SwappedTemporaryNameIsNotPutInPlace) {
   FaultyFileServices files = Files<FaultyFileServices>();
   files.swapTemporaryName = true;
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+  OutputAt out(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new", 3));
   EXPECT_FALSE(out->Commit());
@@ -407,14 +408,14 @@ TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
     FaultyFileServices files = Files<FaultyFileServices>();
     if (c.taken != Taken::Before) std::filesystem::remove(FsPath(output));
     if (c.taken == Taken::AsTheCommitLooks) files.takenAfterLook = output;
-    std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+    OutputAt out(files, output);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     if (c.taken == Taken::WhileWritten) WriteBytes(output, "another program's");
     if (c.taken == Taken::FolderWhileWritten) std::filesystem::create_directory(FsPath(output));
     if (c.taken == Taken::LinkWhileWritten)
       std::filesystem::create_symlink(FsPath(folder / "nowhere"), FsPath(output));
-    EXPECT_EQ(out->Commit(nullptr, c.replace), c.result);
+    EXPECT_EQ(out->Commit(CommitPlan{nullptr, c.replace, std::nullopt, false}), c.result);
     if (c.taken == Taken::AsTheCommitLooks) {
       EXPECT_FALSE(files.takenAfterLook) << "the commit never looked at the name";
     }
@@ -433,7 +434,7 @@ TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
 
 TEST_P(ReplacingOutputTest, NoOutputWithoutAFolder) {
   HostFileServices files = Files();
-  EXPECT_FALSE(ReplacingOutput::Begin(files, folder / "missing/out.txt"));
+  EXPECT_FALSE(OutputAt(files, folder / "missing/out.txt"));
 }
 
 #ifndef _WIN32
@@ -444,7 +445,7 @@ TEST_P(ReplacingOutputTest, SymbolicLinkIsReplacedNotFollowed) {
   WriteBytes(target, "target");
   std::filesystem::remove(output);
   std::filesystem::create_symlink(target, output);
-  std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output);
+  OutputAt out(files, output);
   ASSERT_TRUE(out);
   ASSERT_TRUE(out->Write("new", 3));
   ASSERT_TRUE(out->Commit());

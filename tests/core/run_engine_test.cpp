@@ -39,12 +39,12 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
     WriteBytes(temp / "out/keep", "");
     FaultyFileServices files;
     RunEngine engine(files, c.kind, "Secret7");
-    engine.Add("memo", input, temp / "out");
+    engine.Add(input, temp / "out");
     if (!encrypts) {
       ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
       engine.PlanRestoredNames();
     }
-    ASSERT_EQ(engine.Files()[0].output, output);
+    ASSERT_EQ(engine.OutputPath(engine.Files()[0]), output);
     ASSERT_FALSE(engine.CheckOutputs().Stops());
     files.takenAfterLook = output;
     engine.WritePass(c.replace);
@@ -56,8 +56,8 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
 }
 
 // A cipher file's time is the date its header holds, the source's time as
-// it was read, even when the source is given another time before the
-// outputs get theirs.
+// it was read, even when the source is given another time before the run
+// ends; the file carries it as soon as it stands under its name.
 TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   TempFolder temp;
   const std::string input = temp / "memo.txt";
@@ -67,18 +67,77 @@ TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   WriteBytes(temp / "out/keep", "");
   HostFileServices files;
   RunEngine engine(files, RunKind::Encryption, "Secret7");
-  engine.Add("memo.txt", input, temp / "out");
+  engine.Add(input, temp / "out");
   ASSERT_FALSE(engine.CheckOutputs().Stops());
-  engine.WritePass(false);
-  ASSERT_EQ(engine.Files()[0].outcome, FileOutcome::Written);
   const std::optional<std::int32_t> date = files.LastWriteTime(input);
   ASSERT_TRUE(date);
-  std::filesystem::last_write_time(FsPath(input), read + std::chrono::hours(24));
-  ASSERT_TRUE(engine.TimePass());
+  engine.WritePass(false, AfterBadDate::NoMoreTimes, [&](const RunFile&) {
+    // Another program changes the source's time the moment its cipher
+    // file stands.
+    std::filesystem::last_write_time(FsPath(input), read + std::chrono::hours(24));
+    EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date) << "the time came with the file";
+  });
+  ASSERT_EQ(engine.Files()[0].outcome, FileOutcome::Written);
+  EXPECT_TRUE(engine.TellBadDates({}));
   const std::optional<HeaderLines> header = ReadHeaderLines(files, temp / "out/memo.CIP");
   ASSERT_TRUE(header);
   EXPECT_EQ(header->line2, std::to_string(*date));
   EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date);
+}
+
+// Outputs of one name in one folder, letter case aside, clash in the order
+// of their first file, each group with its files in the run's order and
+// named by its first file's output; the same name in two folders does not.
+TEST(RunEngine, GroupsSharedOutputsInTheirFilesOrder) {
+  TempFolder temp;
+  WriteBytes(temp / "in/keep", "");
+  WriteBytes(temp / "out/sub/keep", "");
+  HostFileServices files;
+  RunEngine engine(files, RunKind::Encryption, "Secret7");
+  for (const char* name : {"b.txt", "a.txt", "B.c", "c.txt", "A.pas", "b.java", "d.txt"})
+    engine.Add(temp / "in/" + name, temp / "out");
+  engine.Add(temp / "in/d.c", temp / "out/sub");
+  const RunStop stop = engine.CheckOutputs();
+  ASSERT_EQ(stop.clashes.size(), 2u);
+  EXPECT_EQ(stop.clashes[0].output, "b.CIP");
+  EXPECT_EQ(stop.clashes[0].names, (std::vector<std::string>{"b.txt", "B.c", "b.java"}));
+  EXPECT_EQ(stop.clashes[1].output, "a.CIP");
+  EXPECT_EQ(stop.clashes[1].names, (std::vector<std::string>{"a.txt", "A.pas"}));
+  EXPECT_TRUE(stop.overwrites.empty());
+}
+
+// An output that stands where an input is, under any of its names, is
+// reported with the first input of that file in the run's order; outputs
+// that are new, or other files, are not.
+TEST(RunEngine, FindsEachOutputThatIsAnInput) {
+  TempFolder temp;
+  WriteBytes(temp / "in/a.txt", "a");
+  WriteBytes(temp / "in/b.txt", "b");
+  WriteBytes(temp / "in/b2.txt", "b2");
+  WriteBytes(temp / "out/other.CIP", "not an input");
+  std::filesystem::create_hard_link(FsPath(temp / "in/b.txt"), FsPath(temp / "in/b3.txt"));
+  std::filesystem::create_hard_link(FsPath(temp / "in/b.txt"), FsPath(temp / "out/b.CIP"));
+  HostFileServices files;
+  RunEngine engine(files, RunKind::Encryption, "Secret7");
+  const FolderId in = engine.Folders().AddRoot(temp / "in", "in");
+  const FolderId out = engine.Folders().AddRoot(temp / "out", "out");
+  for (const char* name : {"a.txt", "b.txt", "b2.txt"}) engine.Add(in, name, Links::Refuse, out);
+  // b3.txt is b.txt under a second name; its output is one of the inputs.
+  const FolderId elsewhere = engine.Folders().AddChild(out, "elsewhere");
+  engine.Add(in, "b3.txt", Links::Refuse, elsewhere);
+  WriteBytes(temp / "out/elsewhere/b3.CIP", "");
+  std::filesystem::remove(FsPath(temp / "out/elsewhere/b3.CIP"));
+  std::filesystem::create_hard_link(FsPath(temp / "in/b2.txt"),
+                                    FsPath(temp / "out/elsewhere/b3.CIP"));
+  const RunStop stop = engine.CheckOutputs();
+  ASSERT_TRUE(stop.clashes.empty());
+  ASSERT_EQ(stop.overwrites.size(), 2u);
+  EXPECT_EQ(stop.overwrites[0].name, "in/b.txt");
+  EXPECT_EQ(stop.overwrites[0].output, "out/b.CIP");
+  EXPECT_EQ(stop.overwrites[0].input, "in/b.txt");
+  EXPECT_EQ(stop.overwrites[1].name, "in/b3.txt");
+  EXPECT_EQ(stop.overwrites[1].output, "out/elsewhere/b3.CIP");
+  EXPECT_EQ(stop.overwrites[1].input, "in/b2.txt");
 }
 
 }  // namespace

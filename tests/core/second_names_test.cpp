@@ -42,63 +42,67 @@ class SecondNameFileServices : public HostFileServices {
   std::map<std::string, std::string> aliases;
   std::optional<std::size_t> cutAt;
 
-  bool Exists(const std::string& path) override { return HostFileServices::Exists(Reach(path)); }
-  std::optional<FileIdentity> NameIdentity(const std::string& path) override {
-    return HostFileServices::NameIdentity(Reach(path));
+  // Such a folder finds entries under names it does not hold, and may cut
+  // a name: every file put in place is looked up again.
+  bool KeepsExactNames(const Folder&) override { return false; }
+  std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override {
+    return HostFileServices::NameIdentity(folder, Reach(folder, name));
   }
-  std::optional<std::string> HeldName(const std::string& path) override {
-    return HostFileServices::HeldName(Reach(path));
+  std::optional<std::string> HeldName(const Folder& folder, const std::string& name) override {
+    return HostFileServices::HeldName(folder, Reach(folder, name));
   }
-  std::optional<FileStamp> Stamp(const std::string& path) override {
-    return HostFileServices::Stamp(Reach(path));
+  std::optional<FileStamp> Stamp(const Folder& folder, const std::string& name,
+                                 Links links) override {
+    return HostFileServices::Stamp(folder, Reach(folder, name), links);
   }
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override {
-    return HostFileServices::OpenRead(Reach(path));
+  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
+                                      Links links) override {
+    return HostFileServices::OpenRead(folder, Reach(folder, name), links);
   }
-  CreatedFile CreateTemporary(const std::string& folder) override {
+  CreatedFile CreateTemporary(const Folder& folder) override {
     CreatedFile created = HostFileServices::CreateTemporary(folder);
     if (created.file != nullptr)
-      created.file = std::make_unique<Cutting>(std::move(created.file), *this);
+      created.file = std::make_unique<Cutting>(std::move(created.file), folder, *this);
     return created;
   }
-  FileError Rename(const std::string& from, const std::string& to) override {
-    return HostFileServices::Rename(from, Cut(Reach(to)));
-  }
-  bool SetLastWriteTime(const std::string& path, std::int32_t date) override {
-    return HostFileServices::SetLastWriteTime(Reach(path), date);
+  FileError Rename(const Folder& folder, const std::string& from, const std::string& to) override {
+    return HostFileServices::Rename(folder, from, Cut(Reach(folder, to)));
   }
 
  private:
   // An unnamed file's name is given by the file itself, and cut the same.
   class Cutting : public OutputFile {
    public:
-    Cutting(std::unique_ptr<OutputFile> real, SecondNameFileServices& owner)
-        : real_(std::move(real)), owner_(owner) {}
+    Cutting(std::unique_ptr<OutputFile> real, const Folder& folder, SecondNameFileServices& owner)
+        : real_(std::move(real)), folder_(folder), owner_(owner) {}
     bool Write(const char* data, std::size_t size) override { return real_->Write(data, size); }
     bool Sync() override { return real_->Sync(); }
     bool Close() override { return real_->Close(); }
-    FileIdentity Identity() const override { return real_->Identity(); }
+    FileIdentity Identity() override { return real_->Identity(); }
     const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& path) override {
-      return real_->Link(owner_.Cut(owner_.Reach(path)));
+    FileError Link(const std::string& name, LinkAs as) override {
+      return real_->Link(owner_.Cut(owner_.Reach(folder_, name)), as);
     }
-    bool TakePermissions(const std::string& path) override {
-      return real_->TakePermissions(owner_.Reach(path));
+    bool TakePermissions(const std::string& name,
+                         const std::optional<FileIdentity>& replaced) override {
+      return real_->TakePermissions(owner_.Reach(folder_, name), replaced);
     }
+    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
    private:
     std::unique_ptr<OutputFile> real_;
+    const Folder& folder_;
     SecondNameFileServices& owner_;
   };
 
-  std::string Reach(const std::string& path) const {
-    const auto alias = aliases.find(path);
-    return alias == aliases.end() ? path : alias->second;
+  // The name in `folder` that `name` reaches there.
+  std::string Reach(const Folder& folder, const std::string& name) const {
+    const auto alias = aliases.find(JoinPath(folder.Path(), name));
+    return alias == aliases.end() ? name : FileNamePart(alias->second);
   }
-  std::string Cut(const std::string& path) const {
-    const std::string name = FileNamePart(path);
-    if (!cutAt || name.size() <= *cutAt) return path;
-    return FolderPart(path) + name.substr(0, *cutAt);
+  std::string Cut(const std::string& name) const {
+    if (!cutAt || name.size() <= *cutAt) return name;
+    return name.substr(0, *cutAt);
   }
 };
 

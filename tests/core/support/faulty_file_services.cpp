@@ -76,14 +76,17 @@ class FaultyOutput : public OutputFile {
     return closed && !owner_.closeFails;
   }
 
-  FileIdentity Identity() const override { return real_->Identity(); }
+  FileIdentity Identity() override { return real_->Identity(); }
   const std::string& Name() const override { return real_->Name(); }
 
-  FileError Link(const std::string& path) override { return real_->Link(path); }
+  FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
 
-  bool TakePermissions(const std::string& finalPath) override {
-    return real_->TakePermissions(finalPath);
+  bool TakePermissions(const std::string& name,
+                       const std::optional<FileIdentity>& replaced) override {
+    return real_->TakePermissions(name, replaced);
   }
+
+  bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
  private:
   std::unique_ptr<OutputFile> real_;
@@ -93,9 +96,11 @@ class FaultyOutput : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path) {
+std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const Folder& folder,
+                                                        const std::string& name, Links links) {
+  const std::string path = JoinPath(folder.Path(), name);
   if (unopenable.count(path) != 0) return nullptr;
-  std::unique_ptr<InputFile> real = HostFileServices::OpenRead(path);
+  std::unique_ptr<InputFile> real = HostFileServices::OpenRead(folder, name, links);
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
   const bool timeless = timeUnreadable.count(path) != 0;
@@ -105,50 +110,53 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const std::string& path)
   return std::make_unique<FaultyInput>(std::move(real), path, budget, changes, timeless);
 }
 
-CreatedFile FaultyFileServices::CreateNew(const std::string& path) {
-  CreatedFile created = HostFileServices::CreateNew(path);
-  if (created.file != nullptr)
-    created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
-  return created;
-}
-
-CreatedFile FaultyFileServices::CreateTemporary(const std::string& folder) {
+CreatedFile FaultyFileServices::CreateTemporary(const Folder& folder) {
   CreatedFile created = HostFileServices::CreateTemporary(folder);
   if (created.file != nullptr)
     created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
+  TakeAfterLookIn(folder);
   return created;
 }
 
-std::optional<FileIdentity> FaultyFileServices::NameIdentity(const std::string& path) {
-  if (swapTemporaryName && FileNamePart(path).rfind(".txtcip-", 0) == 0) {
+std::optional<std::vector<FolderEntry>> FaultyFileServices::List(const Folder& folder) {
+  std::optional<std::vector<FolderEntry>> entries = HostFileServices::List(folder);
+  TakeAfterLookIn(folder);
+  return entries;
+}
+
+std::optional<FileIdentity> FaultyFileServices::NameIdentity(const Folder& folder,
+                                                             const std::string& name) {
+  const std::string path = JoinPath(folder.Path(), name);
+  if (swapTemporaryName && name.rfind(".txtcip-", 0) == 0) {
     // The other program's file goes in under the run's temporary name at
     // the last moment before the run looks at it.
     swapTemporaryName = false;
     std::filesystem::remove(FsPath(path));
     std::ofstream(FsPath(path), std::ios::binary) << "not the run's";
   }
-  std::optional<FileIdentity> identity = HostFileServices::NameIdentity(path);
+  std::optional<FileIdentity> identity = HostFileServices::NameIdentity(folder, name);
   TakeAfterLook(path);
   return identity;
 }
 
-bool FaultyFileServices::Exists(const std::string& path) {
-  const bool exists = HostFileServices::Exists(path);
-  TakeAfterLook(path);
-  return exists;
+void FaultyFileServices::TakeAfterLookIn(const Folder& folder) {
+  if (takenAfterLook && FsPath(FolderPart(*takenAfterLook)) == FsPath(JoinPath(folder.Path(), "")))
+    TakeAfterLook(std::string(*takenAfterLook));
 }
 
-void FaultyFileServices::TakeAfterLook(const std::string& path) {
+void FaultyFileServices::TakeAfterLook(const std::string path) {
   if (takenAfterLook != path) return;
   takenAfterLook.reset();
   std::filesystem::remove(FsPath(path));
   std::ofstream(FsPath(path), std::ios::binary) << "another program's";
 }
 
-FileError FaultyFileServices::Rename(const std::string& from, const std::string& to) {
-  if (renameFails || (replacingRenameFails && HostFileServices::Exists(to)))
+FileError FaultyFileServices::Rename(const Folder& folder, const std::string& from,
+                                     const std::string& to) {
+  if (renameFails ||
+      (replacingRenameFails && HostFileServices::NameIdentity(folder, to).has_value()))
     return FileError::Other;
-  return HostFileServices::Rename(from, to);
+  return HostFileServices::Rename(folder, from, to);
 }
 
 std::optional<std::int32_t> FaultyFileServices::LastWriteTime(const std::string& path) {

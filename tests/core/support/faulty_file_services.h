@@ -46,17 +46,21 @@ class FaultyFileServices : public HostFileServices {
   // temporary name, once, just before the run next looks at that name.
   bool swapTemporaryName = false;
   // A path at which another program creates a file of its own, once, right
-  // after the run has looked at that name and found it free or not.
+  // after the run has looked at that name or listed its folder and found it
+  // free or not, or has begun to write a file in that folder.
   std::optional<std::string> takenAfterLook;
 
-  std::unique_ptr<InputFile> OpenRead(const std::string& path) override;
-  CreatedFile CreateNew(const std::string& path) override;
-  CreatedFile CreateTemporary(const std::string& folder) override;
-  bool Exists(const std::string& path) override;
-  std::optional<FileIdentity> NameIdentity(const std::string& path) override;
-  FileError Rename(const std::string& from, const std::string& to) override;
+  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
+                                      Links links) override;
+  CreatedFile CreateTemporary(const Folder& folder) override;
+  std::optional<std::vector<FolderEntry>> List(const Folder& folder) override;
+  std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override;
+  FileError Rename(const Folder& folder, const std::string& from, const std::string& to) override;
   std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
 
  private:
-  void TakeAfterLook(const std::string& path);
+  // `path` is its own copy: the hook forgets the path it was given.
+  void TakeAfterLook(const std::string path);
+  // Takes the late file when it goes into `folder`.
+  void TakeAfterLookIn(const Folder& folder);
 };

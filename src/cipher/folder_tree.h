@@ -1,0 +1,102 @@
+#pragma once
+
+// The folders of a run, each held once: a root, opened by its path at the
+// start of the run, or a folder beneath another, known by its name there. A
+// run names every file by one of these and the file's own name, so that a
+// list of any length holds each folder once. Only a bounded number of them
+// is open at a time; one that was closed is opened again through its
+// parent's handle (a root by its path), never through a link, and must be
+// the very folder it was, or it is not entered. It decides nothing about
+// what a run writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_services.h"
+
+using FolderId = std::uint32_t;
+
+// How a folder is reached: only if it is there, or made where it is not.
+enum class Reach { Open, Make };
+
+struct ReachedFolder {
+  std::shared_ptr<const Folder> folder;  // null when it cannot be reached
+  FileError error = FileError::None;
+  // Whether the run made it: a folder made by the run holds nothing it has
+  // not put there.
+  bool made = false;
+};
+
+class FolderTree {
+ public:
+  // Folders open at most at a time: far below any system's limit of open
+  // files, and enough for a walk that goes down and up a tree.
+  static constexpr std::size_t DefaultOpenLimit = 64;
+
+  explicit FolderTree(FileServices& files, std::size_t openLimit = DefaultOpenLimit)
+      : files_(files), openLimit_(openLimit < 2 ? 2 : openLimit) {}
+  FolderTree(const FolderTree&) = delete;
+  FolderTree& operator=(const FolderTree&) = delete;
+
+  // The folder at `path`, shown to the user as `shown`; the same path gives
+  // the same folder. It is opened at once; one that cannot be is refused,
+  // and Get tells why.
+  FolderId AddRoot(const std::string& path, const std::string& shown);
+  // A root whose folder is opened already.
+  FolderId AddRoot(std::unique_ptr<Folder> opened, const std::string& shown);
+  // The folder `name` beneath `parent`; the same name gives the same folder.
+  // Nothing is opened or made yet.
+  FolderId AddChild(FolderId parent, const std::string& name);
+
+  // The folder open, reopened, or with Reach::Make made level by level
+  // from the nearest one that is there. A folder once refused (a link or
+  // anything but a folder where it goes, or another folder than the one
+  // it was) stays refused, and so does everything beneath it.
+  ReachedFolder Get(FolderId id, Reach reach = Reach::Open);
+
+  // The path as the user would know it from the start of the run, for
+  // showing and for the tests: the system is never handed it.
+  std::string Path(FolderId id) const;
+  std::string Shown(FolderId id) const;
+  // Joins a folder's shown path and a name; a folder shown as nothing
+  // shows the name alone.
+  std::string Shown(FolderId id, const std::string& name) const;
+  std::size_t Size() const { return nodes_.size(); }
+
+ private:
+  static constexpr FolderId NoParent = UINT32_MAX;
+
+  struct Node {
+    FolderId parent = NoParent;
+    std::string name;   // a root's path
+    std::string shown;  // a root's only
+    std::optional<FileIdentity> identity;
+    std::shared_ptr<const Folder> open;
+    std::list<FolderId>::iterator used;  // its place in used_, while open
+    bool made = false;
+    bool refused = false;
+    FileError error = FileError::None;
+    // Children by name, looked up in the order they were added.
+    std::vector<FolderId> children;
+  };
+
+  // Opens one level: the node from its parent, whose handle is open.
+  ReachedFolder OpenOne(FolderId id, const Folder* parent, Reach reach);
+  void Keep(FolderId id, std::shared_ptr<const Folder> folder);
+  void Touch(FolderId id);
+  std::string Joined(FolderId id, bool shown) const;
+
+  FileServices& files_;
+  std::size_t openLimit_;
+  std::vector<Node> nodes_;
+  // The roots added by their paths.
+  std::map<std::string, FolderId> roots_;
+  // The open folders, the latest used first.
+  std::list<FolderId> used_;
+};

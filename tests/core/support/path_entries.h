@@ -1,0 +1,37 @@
+#pragma once
+
+// For tests that name one file by its path: its folder opened by its path,
+// as a run opens the folders it starts from, and held as long as needed.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cipher/replacing_output.h"
+#include "platform/file_services.h"
+
+struct OpenedAt {
+  std::unique_ptr<Folder> folder;  // null when the folder cannot be opened
+  std::string name;
+};
+
+// The folder part of `path` opened, and the last part.
+OpenedAt OpenAt(FileServices& files, const std::string& path);
+
+// A ReplacingOutput of `path`, which holds its folder as long as it lives.
+class OutputAt {
+ public:
+  OutputAt(FileServices& files, const std::string& path);
+  OutputAt(const OutputAt&) = delete;
+  OutputAt& operator=(const OutputAt&) = delete;
+
+  explicit operator bool() const { return out_.has_value(); }
+  ReplacingOutput* operator->() { return &*out_; }
+  ReplacingOutput& operator*() { return *out_; }
+  // Drops the output, as a run that stops does, and keeps the folder.
+  void reset() { out_.reset(); }
+
+ private:
+  std::unique_ptr<Folder> folder_;
+  std::optional<ReplacingOutput> out_;
+};
