@@ -70,7 +70,7 @@ class WorkFolder {
   std::string path_;
 };
 
-WorkFolder& Folder() {
+WorkFolder& Work() {
   static WorkFolder folder;
   return folder;
 }
@@ -373,7 +373,7 @@ void ReadAndExtract(FileServices& files, const std::string& folder, std::string_
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string& folder = Folder().Path();
+  const std::string& folder = Work().Path();
 
   PosixFileServices files;
   WriteInput(files, JoinPath(folder, InputName), input);

@@ -205,7 +205,9 @@ class SourceBlocks {
 // restored file begins on a block boundary of the file.
 class BodyBlocks {
  public:
-  explicit BodyBlocks(InputFile& cipher) : cipher_(cipher) {}
+  // `size` is the cipher file's size as it was opened.
+  BodyBlocks(InputFile& cipher, std::uint64_t size)
+      : cipher_(cipher), wholeSize_(size <= BlockSize ? static_cast<std::size_t>(size) : 0) {}
 
   // A FillBlock: the body bytes, 0 at the end, nullopt on a read error.
   std::optional<std::size_t> Fill(char* block) {
@@ -214,7 +216,9 @@ class BodyBlocks {
       // While the header lasts, reads are no longer than a page, so that the
       // body read with its end moves into place cheaply.
       const std::size_t room = BlockSize - filled;
-      const std::size_t ask = breaks_ < 4 ? std::min(room, HeaderProbeSize) : room;
+      // A file no larger than a block is read whole at once.
+      const std::size_t probe = std::max(HeaderProbeSize, wholeSize_);
+      const std::size_t ask = breaks_ < 4 ? std::min(room, probe) : room;
       const std::optional<std::size_t> got = cipher_.Read(block + filled, ask);
       if (!got) return std::nullopt;
       if (*got == 0) {
@@ -251,6 +255,7 @@ class BodyBlocks {
   }
 
   InputFile& cipher_;
+  std::size_t wholeSize_;
   int breaks_ = 0;
   bool ended_ = false;
 };
@@ -506,7 +511,7 @@ ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
   if (!out) return outcome;
 
   std::uint64_t bytes = 0;
-  BodyBlocks blocks(*in);
+  BodyBlocks blocks(*in, before->size);
   switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*out, bytes),
                      threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:

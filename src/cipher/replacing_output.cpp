@@ -84,16 +84,16 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
     // What was written did not all arrive; the file is not kept under the
     // final name, which now leads to it.
     file_.reset();
-    if (files_->NameIdentity(*folder_, finalName_) == std::optional(Identity()))
+    if (files_->NameIdentity(*folder_, finalName_) == identity_)
       (void)files_->Remove(*folder_, finalName_);
     return CommitResult::CannotWrite;
   }
+  // A system may cut a name short or change it as it renames, and then say
+  // nothing: the file is looked up again under the very name asked for,
+  // unless its folder keeps names exactly.
+  const bool exact = files_->KeepsExactNames(*folder_);
   file_.reset();
-  // A system may cut a name short or change it as it renames, and then
-  // say nothing: the file is looked up again under the very name asked for.
-  // A folder that keeps names exactly needs no look.
-  if (!files_->KeepsExactNames(*folder_) &&
-      (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
+  if (!exact && (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
     return CommitResult::NotAtName;
   if (written != nullptr) written->Add(*identity_);
   return CommitResult::Committed;

@@ -29,7 +29,13 @@ int wmain(int argc, wchar_t* argv[]) {
   return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files);
 }
 #else
+#include <stdlib.h>
+
 int main(int argc, char* argv[]) {
+  // Without TZ the C library looks at the system's zone file again at every
+  // conversion of a local time, once a file in a run of thousands; the same
+  // file named in TZ is read once.
+  if (::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
   Console::Start();
   HostFileServices files;
   return RunTxtcipCli(std::vector<std::string>(argv + 1, argv + argc), files);

@@ -75,7 +75,10 @@ bool PlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// A folder of these services: its descriptor, which it closes when it goes.
+// A folder of these services: its descriptor, which it closes when it goes,
+// and what the run learns of it once: whether it keeps names exactly, and
+// whether it gives new files a default access list. Either may be asked
+// from several threads at once; both answers are the same whoever asks.
 class PosixFolder : public Folder {
  public:
   PosixFolder(int fd, std::string path, FileIdentity identity)
@@ -83,8 +86,54 @@ class PosixFolder : public Folder {
   ~PosixFolder() override { ::close(fd_); }
   int Fd() const { return fd_; }
 
+  bool KeepsExactNames() const {
+    int known = exact_.load(std::memory_order_relaxed);
+    if (known < 0) {
+      known = LooksExact() ? 1 : 0;
+      exact_.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+  }
+
+  bool HasDefaultAcl() const {
+    int known = defaultAcl_.load(std::memory_order_relaxed);
+    if (known < 0) {
+      // A folder whose list cannot be read is taken to have one: its new
+      // files are then given their mode after they are made, which is
+      // right either way.
+      const bool none = ::fgetxattr(fd_, "system.posix_acl_default", nullptr, 0) < 0 &&
+                        (errno == ENODATA || errno == ENOTSUP);
+      known = none ? 0 : 1;
+      defaultAcl_.store(known, std::memory_order_relaxed);
+    }
+    return known == 1;
+  }
+
  private:
+  // Only the file systems known here are taken at their word; those that
+  // can fold letter case do so folder by folder, under a flag the folder
+  // shows. Any other (XFS among them, which can be made to fold letter case
+  // as a whole), and any folder that cannot be asked, is read through.
+  bool LooksExact() const {
+    struct statfs system {};
+    if (::fstatfs(fd_, &system) != 0) return false;
+    switch (static_cast<unsigned long>(system.f_type)) {
+      case BTRFS_SUPER_MAGIC:
+        return true;
+      case EXT4_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case TMPFS_MAGIC: {
+        int flags = 0;
+        return ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
+      }
+      default:
+        return false;
+    }
+  }
+
   int fd_;
+  mutable std::atomic<int> exact_{-1};
+  mutable std::atomic<int> defaultAcl_{-1};
 };
 
 int FdOf(const Folder& folder) { return static_cast<const PosixFolder&>(folder).Fd(); }
@@ -253,9 +302,15 @@ class PosixOutput : public OutputFile {
  public:
   // `folderFd` is the descriptor of the folder the file was made in, which
   // outlives it; `name` its name there, empty while it has none. `newMode`
-  // is the mode of a new file, once it replaces none.
-  PosixOutput(int fd, int folderFd, std::string name, bool held, mode_t newMode)
-      : fd_(fd), folderFd_(folderFd), name_(std::move(name)), held_(held), newMode_(newMode) {}
+  // is the mode of a new file, once it replaces none; `modeSet` tells that
+  // the file was made with it.
+  PosixOutput(int fd, int folderFd, std::string name, bool held, mode_t newMode, bool modeSet)
+      : fd_(fd),
+        folderFd_(folderFd),
+        name_(std::move(name)),
+        held_(held),
+        newMode_(newMode),
+        modeSet_(modeSet) {}
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -342,6 +397,7 @@ class PosixOutput : public OutputFile {
         ::close(from);
         return false;
       }
+      modeSet_ = false;
       CopyExtendedAttributes(from, fd_);
     }
     ::close(from);
@@ -374,13 +430,19 @@ class PosixOutput : public OutputFile {
 
   // Set after the creation, as for a file made by a plain open: a folder's
   // default access list then takes its mask from the mode the umask leaves.
-  bool NewFilePermissions() { return ::fchmod(fd_, newMode_) == 0; }
+  bool NewFilePermissions() {
+    if (modeSet_) return true;
+    if (::fchmod(fd_, newMode_) != 0) return false;
+    modeSet_ = true;
+    return true;
+  }
 
   int fd_;
   int folderFd_;
   std::string name_;
   bool held_;
   mode_t newMode_;
+  bool modeSet_;
   std::optional<FileIdentity> identity_;
 };
 
@@ -536,40 +598,7 @@ std::optional<std::vector<FolderEntry>> PosixFileServices::List(const Folder& fo
 }
 
 bool PosixFileServices::KeepsExactNames(const Folder& folder) {
-  // Known by the folder itself, not its path.
-  const std::pair<dev_t, ino_t> key{static_cast<dev_t>(folder.Identity().volume),
-                                    static_cast<ino_t>(folder.Identity().index)};
-  {
-    const std::lock_guard<std::mutex> lock(exactMutex_);
-    const auto known = exactFolders_.find(key);
-    if (known != exactFolders_.end()) return known->second;
-  }
-  // Only the file systems known here are taken at their word; those that
-  // can fold letter case do so folder by folder, under a flag the folder
-  // shows. Any other (XFS among them, which can be made to fold letter case
-  // as a whole), and any folder that cannot be asked, is read through.
-  bool exact = false;
-  struct statfs system {};
-  if (::fstatfs(FdOf(folder), &system) == 0) {
-    switch (static_cast<unsigned long>(system.f_type)) {
-      case BTRFS_SUPER_MAGIC:
-        exact = true;
-        break;
-      case EXT4_SUPER_MAGIC:
-      case F2FS_SUPER_MAGIC:
-      case TMPFS_MAGIC: {
-        int flags = 0;
-        exact =
-            ::ioctl(FdOf(folder), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) == 0;
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  const std::lock_guard<std::mutex> lock(exactMutex_);
-  exactFolders_[key] = exact;
-  return exact;
+  return static_cast<const PosixFolder&>(folder).KeepsExactNames();
 }
 
 EntryKind PosixFileServices::KindOf(const Folder& folder, const std::string& name) {
@@ -629,23 +658,25 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const Folder& folder,
   if (!PlainName(name)) return nullptr;
   // Opening a pipe or a device is itself an act: it wakes a writer waiting
   // at the pipe, who dies when the pipe closes unread. So the entry's type is
-  // looked at first and only a regular file is opened.
-  const int follow = links == Links::Follow ? 0 : AT_SYMLINK_NOFOLLOW;
+  // looked at first and only a regular file is opened. A file met in a walk
+  // was a regular file in its folder's listing a moment ago, and is not
+  // looked at again: only someone who swaps a pipe of theirs in meanwhile
+  // could wake it.
   struct stat named {};
-  if (::fstatat(FdOf(folder), name.c_str(), &named, follow) != 0 || !S_ISREG(named.st_mode))
+  if (links == Links::Follow &&
+      (::fstatat(FdOf(folder), name.c_str(), &named, 0) != 0 || !S_ISREG(named.st_mode)))
     return nullptr;
   // Should the name be swapped for something else in between, O_NONBLOCK
   // still keeps the open from waiting, O_NOFOLLOW from leaving the folder,
-  // and the open file's own type and identity decide; O_NONBLOCK is
-  // cleared again once they have.
+  // and the open file's own type and identity decide. O_NONBLOCK stays
+  // set: it changes nothing for the reads of a regular file.
   const int fd =
       ::openat(FdOf(folder), name.c_str(),
                O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return nullptr;
   struct stat info {};
-  // Of the flags F_SETFL can change, the open set O_NONBLOCK alone.
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      !(IdentityOf(info) == IdentityOf(named)) || ::fcntl(fd, F_SETFL, 0) != 0) {
+      (links == Links::Follow && !(IdentityOf(info) == IdentityOf(named)))) {
     ::close(fd);
     return nullptr;
   }
@@ -655,9 +686,17 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const Folder& folder,
 CreatedFile PosixFileServices::CreateTemporary(const Folder& folder) {
   const int folderFd = FdOf(folder);
   if (unnamedTemporaries_) {
-    const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // An unnamed file can be reached by no one but its owner. In a folder
+    // without a default access list it is made with a new file's mode at
+    // once, which is what a mode set later would give it; in one with a
+    // list, the mode is set afterwards, as for a file made by a plain open
+    // whose mode is then set, so that the list's mask follows the umask.
+    const bool modeAtOnce = !static_cast<const PosixFolder&>(folder).HasDefaultAcl();
+    const int fd =
+        ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeAtOnce ? newFileMode_ : 0600);
     if (fd >= 0)
-      return {std::make_unique<PosixOutput>(fd, folderFd, std::string(), false, newFileMode_),
+      return {std::make_unique<PosixOutput>(fd, folderFd, std::string(), false, newFileMode_,
+                                            modeAtOnce),
               FileError::None};
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
@@ -675,7 +714,7 @@ CreatedFile PosixFileServices::CreateTemporary(const Folder& folder) {
       (void)::unlinkat(folderFd, name.c_str(), 0);
       return {nullptr, ErrorFromErrno(error)};
     }
-    return {std::make_unique<PosixOutput>(fd, folderFd, std::move(name), true, newFileMode_),
+    return {std::make_unique<PosixOutput>(fd, folderFd, std::move(name), true, newFileMode_, false),
             FileError::None};
   }
   return {nullptr, FileError::Exists};

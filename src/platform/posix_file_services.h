@@ -8,10 +8,7 @@
 
 #include <sys/types.h>
 
-#include <map>
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "platform/file_services.h"
 
@@ -68,9 +65,4 @@ class PosixFileServices : public FileServices {
   bool unnamedTemporaries_;
   FreeMove freeMove_;
   mode_t newFileMode_;
-  // What KeepsExactNames learnt of each folder, by its device and inode. A
-  // folder's way of finding names can only change while it is empty. The
-  // services may be used from several threads at once.
-  std::mutex exactMutex_;
-  std::map<std::pair<dev_t, ino_t>, bool> exactFolders_;
 };
