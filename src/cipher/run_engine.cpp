@@ -358,10 +358,9 @@ RunStop RunEngine::CheckOutputs() {
   return stop;
 }
 
-FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& outputFolder, bool replace) {
-  const ReachedFolder input = folders_.Get(file.inputFolder);
-  if (input.folder == nullptr) return FileOutcome::Unreadable;
-  const SourceEntry source{*input.folder, file.input, file.links};
+FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
+                                const Folder& outputFolder, bool replace) {
+  const SourceEntry source{inputFolder, file.input, file.links};
   const TargetEntry target{outputFolder, file.output};
   CommitPlan plan;
   // Without `replace` no output can land on one of the run's own: it only
@@ -410,8 +409,15 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
         // program puts there while the file is written is kept all the same.
         file.outcome = FileOutcome::Exists;
       } else {
-        const ReachedFolder folder = folders_.Get(file.outputFolder, Reach::Make);
-        if (folder.folder == nullptr) {
+        // The input's folder first: an output folder is made only for a
+        // file that can be read.
+        const ReachedFolder input = folders_.Get(file.inputFolder);
+        const ReachedFolder folder = input.folder == nullptr
+                                         ? ReachedFolder{}
+                                         : folders_.Get(file.outputFolder, Reach::Make);
+        if (input.folder == nullptr) {
+          file.outcome = FileOutcome::Unreadable;
+        } else if (folder.folder == nullptr) {
           file.outcome = UnreachedOutput(folder.error);
         } else {
           // A copy killed while it wrote may have left a temporary file
@@ -423,7 +429,7 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
             RemoveAbandonedTemporaries(services_, *folder.folder);
           }
           survey = Survey::Cleared;
-          file.outcome = WriteOne(file, *folder.folder, replace);
+          file.outcome = WriteOne(file, *input.folder, *folder.folder, replace);
         }
       }
       // Outputs after the first whose stored date is no integer keep the

@@ -176,7 +176,8 @@ class RunEngine {
   // Output folders as the run has looked through them.
   enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
 
-  FileOutcome WriteOne(RunFile& file, const Folder& outputFolder, bool replace);
+  FileOutcome WriteOne(RunFile& file, const Folder& inputFolder, const Folder& outputFolder,
+                       bool replace);
   // Looks through every output folder that is there, once, for the outputs
   // that stand there and the temporary files of dead runs.
   void SurveyOutputs();

@@ -190,6 +190,55 @@ def tree_with_links(folder):
     os.symlink("../elsewhere", os.path.join(folder, "src/linked"))
 
 
+def tree_with_a_link_in_the_output(folder):
+    write(os.path.join(folder, "src/y.c"), NOTE)
+    write(os.path.join(folder, "src/sub/x.txt"), MEMO)
+    write(os.path.join(folder, "elsewhere/x.CIP"), b"keep")
+    os.symlink("../elsewhere", os.path.join(folder, "out/sub"))
+
+
+def elsewhere_untouched(test, folder, result):
+    test.assertEqual(tree(os.path.join(folder, "elsewhere")), {"x.CIP": b"keep"})
+
+
+# A tree whose paths run past the system's limit of 4096 bytes: a source at
+# every level, made and read through folder descriptors, since no call that
+# takes a path reaches the deeper ones.
+DEEP_LEVEL = "d" * 120
+DEEP_LEVELS = 40
+
+
+def deep_tree(folder):
+    os.mkdir(os.path.join(folder, "src"))
+    fd = os.open(os.path.join(folder, "src"), os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        for level in range(DEEP_LEVELS):
+            file = os.open("f%d.txt" % level, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd)
+            os.write(file, b"level %d\r\n" % level)
+            os.utime(file, (SOURCE_TIME, SOURCE_TIME))
+            os.close(file)
+            os.mkdir(DEEP_LEVEL, dir_fd=fd)
+            deeper = os.open(DEEP_LEVEL, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+            os.close(fd)
+            fd = deeper
+    finally:
+        os.close(fd)
+
+
+def deep_outputs_all_written(test, folder, result):
+    found = {}
+    for root, _, names, root_fd in os.fwalk(os.path.join(folder, "out")):
+        for name in names:
+            file = os.open(name, os.O_RDONLY, dir_fd=root_fd)
+            found[(root.count(DEEP_LEVEL), name)] = (os.read(file, 1 << 16),
+                                                      os.fstat(file).st_mtime)
+            os.close(file)
+    expected = {(level, "f%d.CIP" % level): (
+        cipher(b"level %d\r\n" % level, date=dos_date(SOURCE_TIME)), SOURCE_TIME)
+        for level in range(DEEP_LEVELS)}
+    test.assertEqual(found, expected)
+
+
 def sep(text):
     return shown(text)
 
@@ -297,6 +346,18 @@ CASES = [
          stderr=["txtcip-cli: src/link.txt: is a symbolic link; not followed",
                  "txtcip-cli: src/linked: is a symbolic link; not followed", summary(1, 3)],
          posix=True),
+    # A link planted where the run makes an output folder leads nowhere:
+    # nothing is written beneath it, with -f or without, and what it leads
+    # to stays as it was.
+    Case("link_planted_in_the_output_folder_is_not_followed",
+         tree_with_a_link_in_the_output, ["encrypt", "-r", "-f", "-o", "out", "src"], 1,
+         {"y.CIP": NOTE_CIP},
+         stderr=["txtcip-cli: src/sub/x.txt: its output folder is a symbolic link or no "
+                 "folder; nothing written beneath it", summary(1, 2)],
+         check=elsewhere_untouched, posix=True),
+    Case("tree_past_the_path_limit_written_whole",
+         deep_tree, ["encrypt", "-r", "-q", "-o", "out", "src"], 0, None, stderr=[],
+         check=deep_outputs_all_written, posix=True),
     Case("paths_that_cannot_be_taken_are_told",
          {"memo.txt": MEMO, "folder/x.txt": NOTE},
          ["encrypt", "--json", "-o", "out", "memo.txt", "folder", "missing.txt"], 1,
@@ -406,6 +467,58 @@ def add_case(case):
 
 for _case in CASES:
     add_case(_case)
+
+
+def folders_in(folder):
+    with os.scandir(folder) as entries:
+        return [entry.path for entry in entries if entry.is_dir()]
+
+
+def holds_any(folder):
+    with os.scandir(folder) as entries:
+        return any(True for _ in entries)
+
+
+class KilledRunTest(unittest.TestCase):
+    """A run stopped part-way, then killed, leaves only whole outputs, each
+    with its source's time already, and no temporary file."""
+
+    def test_outputs_of_a_killed_run_carry_their_times(self):
+        if WINDOWS:
+            self.skipTest("stops a process by its signals")
+        count = 3000
+        with tempfile.TemporaryDirectory() as folder:
+            for i in range(count):
+                write(os.path.join(folder, "src/d%02d/f%04d.txt" % (i // 100, i)),
+                      b"line %d\r\n" % i * 64)
+            os.mkdir(os.path.join(folder, "out"))
+            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8",
+                               TZ="Asia/Tokyo")
+            process = subprocess.Popen(PROGRAM + ["encrypt", "-r", "-q", "-o", "out", "src"],
+                                       cwd=folder, env=environment, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            out = os.path.join(folder, "out")
+            try:
+                deadline = time.monotonic() + 60
+                # Stopped as soon as a first output stands in a first folder.
+                while time.monotonic() < deadline and not any(
+                        holds_any(folder) for folder in folders_in(out)):
+                    time.sleep(0.0005)
+                process.send_signal(9 if process.poll() is not None else 19)  # SIGSTOP
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                process.wait()
+            self.assertEqual(process.returncode, -9, "the run ended before it was stopped")
+            outputs = tree(out)
+            self.assertGreater(len(outputs), 0)
+            self.assertLess(len(outputs), count, "the run ended before it was stopped")
+            for path, data in outputs.items():
+                i = int(path[-8:-4])
+                self.assertEqual(path, "d%02d/f%04d.CIP" % (i // 100, i))
+                self.assertEqual(data, cipher(b"line %d\r\n" % i * 64,
+                                              date=dos_date(SOURCE_TIME)), path)
+                self.assertEqual(os.stat(os.path.join(out, path)).st_mtime, SOURCE_TIME, path)
 
 
 class TerminalTest(unittest.TestCase):

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -43,10 +44,16 @@ bool UnderWine() {
   return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
+// Whether anything stands at `path`: a link to a folder, or one that leads
+// to something.
+bool Present(const std::string& path) { return AttributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
 // Runs a program of Linux under Wine with `arguments`, the paths among them
-// given as Windows paths, and waits for it. Wine tells no exit code of such
-// a program, so the caller looks at what it did.
-void RunUnderWine(const char* program, const std::vector<std::string>& arguments) {
+// given as Windows paths, until `done`. Wine gives no handle to wait for
+// such a program, so what it does is waited for instead, a few seconds at
+// most.
+void RunUnderWine(const char* program, const std::vector<std::string>& arguments,
+                  const std::function<bool()>& done) {
   using UnixName = char*(CDECL*)(LPCWSTR);
   using DosName = WCHAR*(CDECL*)(LPCSTR);
   const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
@@ -70,15 +77,14 @@ void RunUnderWine(const char* program, const std::vector<std::string>& arguments
     }
     command += L" \"" + Wide(given) + L"\"";
   }
-  std::wcout << L"DEBUG " << command << std::endl;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
   ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                              &startup, &child));
-  WaitForSingleObject(child.hProcess, INFINITE);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  for (HANDLE handle : {child.hThread, child.hProcess})
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  for (int look = 0; look < 500 && !done(); ++look) Sleep(10);
 }
 
 enum class LinkTo { Folder, File };
@@ -92,7 +98,7 @@ class LinkMade {
   LinkMade(std::string link, const std::string& target, LinkTo to)
       : link_(std::move(link)), to_(to) {
     if (UnderWine()) {
-      RunUnderWine("/bin/ln", {"-s", target, link_});
+      RunUnderWine("/bin/ln", {"-s", target, link_}, [this] { return Present(link_); });
     } else if (to == LinkTo::Folder) {
       MakeJunction(target);
     } else {
@@ -102,7 +108,7 @@ class LinkMade {
   }
   ~LinkMade() {
     if (UnderWine()) {
-      if (AttributesOf(link_) != INVALID_FILE_ATTRIBUTES) RunUnderWine("/bin/rm", {link_});
+      if (Present(link_)) RunUnderWine("/bin/rm", {link_}, [this] { return !Present(link_); });
     } else if (to_ == LinkTo::Folder) {
       RemoveDirectoryW(Wide(link_).c_str());
     } else {
@@ -566,7 +572,7 @@ TEST(Win32FileServices, RemovesOnlyUnheldFiles) {
   EXPECT_FALSE(files.RemoveUnheld(*folder, "folder.tmp"));
   EXPECT_FALSE(files.RemoveUnheld(*folder, "missing.tmp"));
   EXPECT_TRUE(files.RemoveUnheld(*folder, "left.tmp"));
-  EXPECT_EQ(Listed(files.List(*folder)), "folder.tmp/ " + held->Name());
+  EXPECT_EQ(Listed(files.List(*folder)), held->Name() + " folder.tmp/");
 }
 
 // A pipe or a device would block a run or feed it without end; a folder
@@ -735,7 +741,9 @@ TEST(Win32FileServices, TakesAttributesAndSecurityFromTheReplacedFile) {
   ASSERT_TRUE(other->TakePermissions("new.txt", std::nullopt));
   const std::string otherName = other->Name();
   ASSERT_TRUE(other->Close());
-  EXPECT_EQ(AttributesOf(temp / otherName) & kept, 0u);
+  // Wine shows every name that starts with a dot as hidden, a temporary
+  // one among them.
+  EXPECT_EQ(AttributesOf(temp / otherName) & FILE_ATTRIBUTE_SYSTEM, 0u);
   EXPECT_EQ(DaclOf(temp / otherName), freshDacl);
   ASSERT_TRUE(SetFileAttributesW(Wide(temp / "memo.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
 }
@@ -755,7 +763,7 @@ TEST(Win32FileServices, TakesPermissionsOnlyFromTheFileMeant) {
   // given the first one's number again.
   WriteBytes(temp / "other.txt", "someone else's");
   std::filesystem::rename(FsPath(temp / "other.txt"), FsPath(temp / "memo.txt"));
-  ASSERT_TRUE(SetFileAttributesW(Wide(temp / "memo.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(SetFileAttributesW(Wide(temp / "memo.txt").c_str(), FILE_ATTRIBUTE_SYSTEM));
   ASSERT_NE(files.NameIdentity(*folder, "memo.txt"), earlier);
   std::filesystem::create_directories(FsPath(temp / "folder"));
   const std::optional<FileIdentity> folderIdentity = files.NameIdentity(*folder, "folder");
@@ -778,7 +786,7 @@ TEST(Win32FileServices, TakesPermissionsOnlyFromTheFileMeant) {
     EXPECT_EQ(out->TakePermissions(c.name, c.replaced), c.taken);
     const std::string name = out->Name();
     ASSERT_TRUE(out->Close());
-    EXPECT_EQ(AttributesOf(temp / name) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(AttributesOf(temp / name) & FILE_ATTRIBUTE_SYSTEM, 0u);
     EXPECT_TRUE(files.Remove(*folder, name));
   }
   ASSERT_TRUE(SetFileAttributesW(Wide(temp / "memo.txt").c_str(), FILE_ATTRIBUTE_NORMAL));

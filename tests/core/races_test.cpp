@@ -1,0 +1,251 @@
+// Another program at work in the tree while a run goes through it, each race
+// run the same way by a change made at a chosen call: no folder or file
+// swapped for a link leads the run outside its folders, a file put at an
+// output name meanwhile is left alone, and a tree deeper than any path the
+// system takes is read and written whole.
+
+#ifndef _WIN32
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cipher/run_engine.h"
+#include "support/changing_file_services.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+constexpr char Password[] = "Secret7";
+
+// A source tree `in` with a.txt in its subfolder sub and b.txt at its top, an
+// output folder `out`, and a folder outside both that a link may lead to.
+struct Tree {
+  TempFolder temp;
+  TempFolder outside;
+  ChangingFileServices files;
+  RunEngine run{files, RunKind::Encryption, Password};
+  FolderId in = 0, out = 0, inSub = 0, outSub = 0;
+
+  Tree() {
+    WriteBytes(temp / "in/sub/a.txt", "a");
+    WriteBytes(temp / "in/b.txt", "b");
+    std::filesystem::create_directory(FsPath(temp / "out"));
+    WriteBytes(outside / "a.txt", "outside");
+    WriteBytes(outside / "a.CIP", "outside's own");
+    in = run.Folders().AddRoot(temp / "in", "in");
+    out = run.Folders().AddRoot(temp / "out", "out");
+    inSub = run.Folders().AddChild(in, "sub");
+    outSub = run.Folders().AddChild(out, "sub");
+    run.Add(in, "b.txt", Links::Refuse, out);
+    run.Add(inSub, "a.txt", Links::Refuse, outSub);
+  }
+
+  // The folder `relative` beneath the tree moves away, and a link to the
+  // outside takes its name.
+  void SwapForLink(const std::string& relative) {
+    std::filesystem::rename(FsPath(temp / relative), FsPath(temp / relative + ".moved"));
+    std::filesystem::create_directory_symlink(FsPath(outside.Path()), FsPath(temp / relative));
+  }
+
+  void Run(bool replace) {
+    ASSERT_FALSE(run.CheckOutputs().Stops());
+    run.WritePass(replace);
+  }
+
+  FileOutcome Outcome(const std::string& input) const {
+    for (const RunFile& file : run.Files())
+      if (file.input == input) return file.outcome;
+    return FileOutcome::Pending;
+  }
+
+  // The outside folder holds what it held, and nothing of it came in.
+  void OutsideUntouched() const {
+    EXPECT_EQ(ListNames(outside.Path()), "a.CIP a.txt");
+    EXPECT_EQ(ReadBytes(outside / "a.CIP"), "outside's own");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FsPath(temp / "out"))) {
+      if (!entry.is_regular_file()) continue;
+      EXPECT_EQ(ReadBytes(entry.path().string()).find("\x7A\x80\x7F\x7E"), std::string::npos)
+          << entry.path() << " holds the outside's text";
+    }
+  }
+};
+
+// A walked folder or file that becomes a link after the walk listed it is
+// never entered or read; the rest of the run goes on.
+TEST(Races, InputsSwappedForLinksAfterTheListingAreNotFollowed) {
+  {
+    SCOPED_TRACE("a folder");
+    Tree tree;
+    tree.files.Change(When::Before, Call::OpenSubfolder, tree.temp / "in/sub",
+                      [&] { tree.SwapForLink("in/sub"); });
+    tree.Run(false);
+    EXPECT_TRUE(tree.files.Changed());
+    EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Unreadable);
+    EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Written);
+    EXPECT_EQ(ListNames(tree.temp / "out"), "b.CIP") << "no folder made for a file not read";
+    tree.OutsideUntouched();
+  }
+  {
+    SCOPED_TRACE("a file");
+    Tree tree;
+    tree.files.Change(When::Before, Call::OpenRead, tree.temp / "in/b.txt", [&] {
+      std::filesystem::rename(FsPath(tree.temp / "in/b.txt"), FsPath(tree.temp / "in/b.old"));
+      std::filesystem::create_symlink(FsPath(tree.outside / "a.txt"),
+                                      FsPath(tree.temp / "in/b.txt"));
+    });
+    tree.Run(false);
+    EXPECT_TRUE(tree.files.Changed());
+    EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Unreadable);
+    EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Written);
+    EXPECT_EQ(ListNames(tree.temp / "out"), "sub");
+    tree.OutsideUntouched();
+  }
+}
+
+// An output folder that is a link, or becomes one before the run makes or
+// opens it, gets nothing written beneath it, with or without replacing;
+// one swapped for a link once open keeps receiving the run's files, which
+// carry their times, and the link's target is untouched.
+TEST(Races, OutputFoldersNeverThroughALink) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replacing" : "replacing nothing");
+    {
+      SCOPED_TRACE("a link before the run");
+      Tree tree;
+      std::filesystem::create_directory_symlink(FsPath(tree.outside.Path()),
+                                                FsPath(tree.temp / "out/sub"));
+      tree.Run(replace);
+      EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::FolderRefused);
+      EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Written);
+      tree.OutsideUntouched();
+    }
+    {
+      SCOPED_TRACE("a link as the folder is made");
+      Tree tree;
+      tree.files.Change(When::Before, Call::MakeSubfolder, tree.temp / "out/sub", [&] {
+        std::filesystem::create_directory_symlink(FsPath(tree.outside.Path()),
+                                                  FsPath(tree.temp / "out/sub"));
+      });
+      tree.Run(replace);
+      EXPECT_TRUE(tree.files.Changed());
+      EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::FolderRefused);
+      tree.OutsideUntouched();
+    }
+    {
+      SCOPED_TRACE("a link once the folder is open");
+      Tree tree;
+      SetModifiedTime(tree.temp / "in/sub/a.txt", 1000000000);  // 2001-09-09
+      tree.files.Change(When::Before, Call::CreateTemporary, tree.temp / "out/sub",
+                        [&] { tree.SwapForLink("out/sub"); });
+      tree.Run(replace);
+      EXPECT_TRUE(tree.files.Changed());
+      EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Written);
+      EXPECT_EQ(ReadBytes(tree.temp / "out/sub.moved/a.CIP").back(), 'a' + 11);
+      EXPECT_LE(std::abs(ModifiedTime(tree.temp / "out/sub.moved/a.CIP") - 1000000000), 2);
+      tree.OutsideUntouched();
+    }
+  }
+}
+
+// The rights of a replaced file come from the very file the run looked at:
+// one that another program put at the name after that look is left as it
+// is, with its own rights, and the output is not put in place.
+TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
+  Tree tree;
+  WriteBytes(tree.temp / "out/b.CIP", "earlier");
+  ASSERT_FALSE(tree.run.CheckOutputs().Stops());
+  tree.files.Change(When::After, Call::NameIdentity, tree.temp / "out/b.CIP", [&] {
+    std::filesystem::rename(FsPath(tree.temp / "out/b.CIP"), FsPath(tree.temp / "out/b.kept"));
+    WriteBytes(tree.temp / "out/b.CIP", "someone else's");
+    ASSERT_EQ(::chmod((tree.temp / "out/b.CIP").c_str(), 0604), 0);
+  });
+  tree.run.WritePass(/*replace=*/true);
+  EXPECT_TRUE(tree.files.Changed());
+  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::CannotWrite);
+  EXPECT_EQ(ReadBytes(tree.temp / "out/b.CIP"), "someone else's");
+  struct stat info {};
+  ASSERT_EQ(::stat((tree.temp / "out/b.CIP").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0604u);
+  EXPECT_EQ(ListNames(tree.temp / "out"), "b.CIP b.kept sub");
+}
+
+// A tree whose paths run past the system's limit is walked, written and
+// checked level by level: every file is written, at every depth, and the
+// run reopens folders through their parents' handles as it goes.
+TEST(Races, TreeDeeperThanThePathLimit) {
+  TempFolder temp;
+  const std::string level(120, 'd');
+  const std::size_t depth = 2 * PATH_MAX / (level.size() + 1);
+  // The source tree is made by descriptors: its paths are too long for any
+  // call that takes one.
+  std::vector<int> fds{::open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY)};
+  ASSERT_EQ(::mkdirat(fds[0], "in", 0777), 0);
+  ASSERT_EQ(::mkdirat(fds[0], "out", 0777), 0);
+  fds.push_back(::openat(fds[0], "in", O_RDONLY | O_DIRECTORY));
+  for (std::size_t at = 0; at < depth; ++at) {
+    const int file = ::openat(fds.back(), "f.txt", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(file, 0) << at;
+    const std::string text = std::to_string(at);
+    ASSERT_EQ(::write(file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(file);
+    ASSERT_EQ(::mkdirat(fds.back(), level.c_str(), 0777), 0) << at;
+    fds.push_back(::openat(fds.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(fds.back(), 0);
+  }
+  for (std::size_t at = 1; at < fds.size(); ++at) ::close(fds[at]);
+
+  // The files deepest first, so that every folder is closed and opened again
+  // by the time the run comes back up, with a handful open at a time.
+  HostFileServices files;
+  RunEngine run(files, RunKind::Encryption, Password);
+  std::vector<FolderId> inputs{run.Folders().AddRoot(temp / "in", "in")};
+  std::vector<FolderId> outputs{run.Folders().AddRoot(temp / "out", "out")};
+  for (std::size_t at = 0; at < depth; ++at) {
+    inputs.push_back(run.Folders().AddChild(inputs.back(), level));
+    outputs.push_back(run.Folders().AddChild(outputs.back(), level));
+  }
+  for (std::size_t at = depth; at-- > 0;) run.Add(inputs[at], "f.txt", Links::Refuse, outputs[at]);
+  ASSERT_GT(run.Folders().Path(inputs.back()).size(), std::size_t{PATH_MAX});
+  ASSERT_FALSE(run.CheckOutputs().Stops());
+  run.WritePass(false);
+  EXPECT_TRUE(run.NotWritten().empty());
+
+  // Each output is read back through descriptors, and the tree taken down.
+  std::vector<int> down{::openat(fds[0], "out", O_RDONLY | O_DIRECTORY)};
+  for (std::size_t at = 0; at < depth; ++at) {
+    const int file = ::openat(down.back(), "f.CIP", O_RDONLY);
+    ASSERT_GE(file, 0) << at;
+    char bytes[64] = {};
+    const ssize_t got = ::read(file, bytes, sizeof bytes);
+    ::close(file);
+    const std::string body = std::string(bytes, static_cast<std::size_t>(got > 0 ? got : 0));
+    EXPECT_EQ(body.size() - body.rfind('\n') - 1, std::to_string(at).size()) << at;
+    if (at + 1 == depth) break;
+    down.push_back(::openat(down.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(down.back(), 0) << at;
+  }
+  for (const char* top : {"out", "in"}) {
+    std::vector<int> chain{::openat(fds[0], top, O_RDONLY | O_DIRECTORY)};
+    for (std::size_t at = 0; at < depth; ++at)
+      chain.push_back(::openat(chain.back(), level.c_str(), O_RDONLY | O_DIRECTORY));
+    for (std::size_t at = depth + 1; at-- > 0;) {
+      ::unlinkat(chain[at], std::string(top) == "out" ? "f.CIP" : "f.txt", 0);
+      ::close(chain[at]);
+      if (at > 0) ::unlinkat(chain[at - 1], level.c_str(), AT_REMOVEDIR);
+    }
+  }
+  for (int fd : down) ::close(fd);
+  ::close(fds[0]);
+}
+
+}  // namespace
+
+#endif
