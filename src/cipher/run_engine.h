@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -123,10 +124,9 @@ class RunEngine {
   // the folder at `outputFolder`; each folder is opened once for the run.
   void Add(const std::string& inputPath, const std::string& outputFolder);
 
-  // Makes room for `count` files in all, so that a long list is held once.
-  void Reserve(std::size_t count) { files_.reserve(count); }
-
-  const std::vector<RunFile>& Files() const { return files_; }
+  // In blocks: a list of any length grows without being copied, and never
+  // holds room for more files than it has.
+  const std::deque<RunFile>& Files() const { return files_; }
 
   // The input and the output as the user knows them: the folder's shown
   // path and the name; the output's is empty until it is planned.
@@ -188,7 +188,7 @@ class RunEngine {
   RunKind kind_;
   std::string password_;
   FolderTree folders_;
-  std::vector<RunFile> files_;
+  std::deque<RunFile> files_;
   WrittenFiles written_;
   bool surveyed_ = false;
   std::vector<Survey> surveys_;  // by output folder
