@@ -1,8 +1,28 @@
 #include "cipher/folder_tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "platform/file_names.h"
+
+namespace {
+
+// FNV-1a, going on from `hash`.
+std::uint64_t Mixed(std::uint64_t hash, std::string_view bytes) {
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  // A separator of its own, so that "ab" then "c" is not "a" then "bc".
+  hash ^= 0x100;
+  hash *= 1099511628211ull;
+  return hash;
+}
+
+constexpr std::uint64_t HashStart = 14695981039346656037ull;
+
+}  // namespace
 
 FolderId FolderTree::AddRoot(const std::string& path, const std::string& shown) {
   const auto known = roots_.find(path);
@@ -18,6 +38,7 @@ FolderId FolderTree::AddRoot(const std::string& path, const std::string& shown) 
   Node node;
   node.name = path;
   node.shown = shown;
+  node.foldedKey = Mixed(HashStart, NameKey(path));
   node.refused = true;
   node.error = opened.error;
   nodes_.push_back(std::move(node));
@@ -29,6 +50,7 @@ FolderId FolderTree::AddRoot(std::unique_ptr<Folder> opened, const std::string& 
   Node node;
   node.name = opened->Path();
   node.shown = shown;
+  node.foldedKey = Mixed(HashStart, NameKey(node.name));
   node.identity = opened->Identity();
   nodes_.push_back(std::move(node));
   Keep(id, std::shared_ptr<const Folder>(std::move(opened)));
@@ -36,17 +58,17 @@ FolderId FolderTree::AddRoot(std::unique_ptr<Folder> opened, const std::string& 
 }
 
 FolderId FolderTree::AddChild(FolderId parent, const std::string& name) {
-  // The last child added is the one asked for again most often: a walk adds
-  // a folder's files one after another.
-  const std::vector<FolderId>& children = nodes_[parent].children;
-  for (auto it = children.rbegin(); it != children.rend(); ++it)
-    if (nodes_[*it].name == name) return *it;
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  key += name;
+  const auto known = children_.find(key);
+  if (known != children_.end()) return known->second;
   const auto id = static_cast<FolderId>(nodes_.size());
   Node node;
   node.parent = parent;
   node.name = name;
+  node.foldedKey = Mixed(nodes_[parent].foldedKey, NameKey(name));
   nodes_.push_back(std::move(node));
-  nodes_[parent].children.push_back(id);
+  children_.emplace(std::move(key), id);
   return id;
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_services.h"
@@ -68,6 +69,10 @@ class FolderTree {
   // shows the name alone.
   std::string Shown(FolderId id, const std::string& name) const;
   std::size_t Size() const { return nodes_.size(); }
+  // A hash of the folder's path with letter case folded as the host's
+  // folders may fold it (NameKey): two folders that one folder of a
+  // case-insensitive file system could be have the same.
+  std::uint64_t FoldedKey(FolderId id) const { return nodes_[id].foldedKey; }
 
  private:
   static constexpr FolderId NoParent = UINT32_MAX;
@@ -82,8 +87,7 @@ class FolderTree {
     bool made = false;
     bool refused = false;
     FileError error = FileError::None;
-    // Children by name, looked up in the order they were added.
-    std::vector<FolderId> children;
+    std::uint64_t foldedKey = 0;
   };
 
   // Opens one level: the node from its parent, whose handle is open.
@@ -95,8 +99,10 @@ class FolderTree {
   FileServices& files_;
   std::size_t openLimit_;
   std::vector<Node> nodes_;
-  // The roots added by their paths.
+  // The roots added by their paths, and the other folders by their
+  // parent's id and their name.
   std::map<std::string, FolderId> roots_;
+  std::unordered_map<std::string, FolderId> children_;
   // The open folders, the latest used first.
   std::list<FolderId> used_;
 };

@@ -110,15 +110,16 @@ bool IdentityBefore(const FileIdentity& a, const FileIdentity& b) {
   return a.volume != b.volume ? a.volume < b.volume : a.index < b.index;
 }
 
-// FNV-1a over a folder and a name's key: outputs of one hash are compared
-// by their keys, so that a run of any length holds one number per output.
-std::uint64_t ClashHash(FolderId folder, const std::string& key) {
+// FNV-1a over a folder's folded key and a name's key: outputs of one hash
+// are compared by their keys, so that a run of any length holds one number
+// per output.
+std::uint64_t ClashHash(std::uint64_t folder, const std::string& key) {
   std::uint64_t hash = 14695981039346656037ull;
   auto mix = [&hash](unsigned char byte) {
     hash ^= byte;
     hash *= 1099511628211ull;
   };
-  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(folder >> shift));
+  for (int shift = 0; shift < 64; shift += 8) mix(static_cast<unsigned char>(folder >> shift));
   for (char c : key) mix(static_cast<unsigned char>(c));
   return hash;
 }
@@ -215,14 +216,16 @@ void RunEngine::PlanRestoredNames() {
 
 std::vector<NameClash> RunEngine::FindOutputClashes() const {
   // Two inputs of one output name would leave only the later one's output,
-  // and the user would never learn that the earlier one was lost. Outputs
-  // are sorted by a hash of their folder and key, each group of one hash in
-  // the run's order; within it, outputs of one key clash.
+  // and the user would never learn that the earlier one was lost. Letter
+  // case is ignored in the folders' names as in the files', since the
+  // output folder may not tell it apart. Outputs are sorted by a hash of
+  // their folder's folded key and their name's key, each group of one hash
+  // in the run's order; within it, outputs of one key clash.
   std::vector<std::pair<std::uint64_t, std::size_t>> hashes;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     const RunFile& file = files_[i];
     if (file.outcome != FileOutcome::Pending || !file.planned) continue;
-    hashes.emplace_back(ClashHash(file.outputFolder, NameKey(file.output)), i);
+    hashes.emplace_back(ClashHash(folders_.FoldedKey(file.outputFolder), NameKey(file.output)), i);
   }
   std::sort(hashes.begin(), hashes.end());
   // Each clash with the file it first appears in, for the order of the report.
@@ -231,18 +234,17 @@ std::vector<NameClash> RunEngine::FindOutputClashes() const {
     std::size_t end = start + 1;
     while (end < hashes.size() && hashes[end].first == hashes[start].first) ++end;
     if (end - start > 1) {
-      // The few outputs of one hash are grouped by their keys.
+      // The few outputs of one hash are grouped by the keys of their whole
+      // paths.
       std::vector<std::pair<std::string, std::size_t>> keyed;
       for (std::size_t at = start; at < end; ++at) {
         const RunFile& file = files_[hashes[at].second];
-        keyed.emplace_back(NameKey(file.output), hashes[at].second);
+        keyed.emplace_back(NameKey(OutputPath(file)), hashes[at].second);
       }
       std::stable_sort(keyed.begin(), keyed.end());
       for (std::size_t from = 0; from < keyed.size();) {
         std::size_t to = from + 1;
-        while (to < keyed.size() && keyed[to].first == keyed[from].first &&
-               files_[keyed[to].second].outputFolder == files_[keyed[from].second].outputFolder)
-          ++to;
+        while (to < keyed.size() && keyed[to].first == keyed[from].first) ++to;
         if (to - from > 1) {
           NameClash clash{{}, ShownOutput(files_[keyed[from].second])};
           for (std::size_t at = from; at < to; ++at)

@@ -85,9 +85,10 @@ TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date);
 }
 
-// Outputs of one name in one folder, letter case aside, clash in the order
-// of their first file, each group with its files in the run's order and
-// named by its first file's output; the same name in two folders does not.
+// Outputs of one name in one folder, letter case aside in both, clash in
+// the order of their first file, each group with its files in the run's
+// order and named by its first file's output; the same name in two folders
+// does not.
 TEST(RunEngine, GroupsSharedOutputsInTheirFilesOrder) {
   TempFolder temp;
   WriteBytes(temp / "in/keep", "");
@@ -97,8 +98,18 @@ TEST(RunEngine, GroupsSharedOutputsInTheirFilesOrder) {
   for (const char* name : {"b.txt", "a.txt", "B.c", "c.txt", "A.pas", "b.java", "d.txt"})
     engine.Add(temp / "in/" + name, temp / "out");
   engine.Add(temp / "in/d.c", temp / "out/sub");
+  // Two folders whose names differ in letter case alone may be one folder.
+  WriteBytes(temp / "more/keep", "");
+  WriteBytes(temp / "deep/keep", "");
+  const FolderId in = engine.Folders().AddRoot(temp / "more", "in");
+  const FolderId out = engine.Folders().AddRoot(temp / "deep", "out");
+  engine.Add(in, "e.txt", Links::Refuse, engine.Folders().AddChild(out, "Deep"));
+  engine.Add(in, "E.c", Links::Refuse, engine.Folders().AddChild(out, "DEEP"));
+  engine.Add(in, "e.pas", Links::Refuse, engine.Folders().AddChild(out, "other"));
   const RunStop stop = engine.CheckOutputs();
-  ASSERT_EQ(stop.clashes.size(), 2u);
+  ASSERT_EQ(stop.clashes.size(), 3u);
+  EXPECT_EQ(stop.clashes[2].output, "out/Deep/e.CIP");
+  EXPECT_EQ(stop.clashes[2].names, (std::vector<std::string>{"in/e.txt", "in/E.c"}));
   EXPECT_EQ(stop.clashes[0].output, "b.CIP");
   EXPECT_EQ(stop.clashes[0].names, (std::vector<std::string>{"b.txt", "B.c", "b.java"}));
   EXPECT_EQ(stop.clashes[1].output, "a.CIP");

@@ -129,9 +129,9 @@ class LinkMade {
   // reparse data, the target in the system's own "\??\" form.
   void MakeJunction(const std::string& target) {
     if (!CreateDirectoryW(Wide(link_).c_str(), nullptr)) return;
-    const HANDLE folder = CreateFileW(Wide(link_).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                      nullptr);
+    const HANDLE folder =
+        CreateFileW(Wide(link_).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return;
     const std::wstring substitute = L"\\??\\" + Wide(target);
     const std::wstring print = Wide(target);
@@ -152,8 +152,8 @@ class LinkMade {
     std::copy(substitute.begin(), substitute.end(), point.paths);
     std::copy(print.begin(), print.end(), point.paths + substitute.size() + 1);
     // The four offsets and lengths, both paths and their two NULs.
-    point.dataLength = static_cast<WORD>(4 * sizeof(WORD) + point.printOffset + point.printLength +
-                                         sizeof(WCHAR));
+    point.dataLength =
+        static_cast<WORD>(4 * sizeof(WORD) + point.printOffset + point.printLength + sizeof(WCHAR));
     DWORD returned = 0;
     DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, &point, 8u + point.dataLength, nullptr, 0,
                     &returned, nullptr);
@@ -303,10 +303,9 @@ TEST(Win32FileServices, RefusesNamesTheHostCannotKeep) {
   ASSERT_TRUE(folder);
   for (const std::string& name :
        {std::string(), std::string("."), std::string(".."), std::string("CON"),
-        std::string("nul.txt"), std::string("COM1.c"), std::string("memo."),
-        std::string("memo "), std::string("a?b"), std::string("a*"), std::string("a\\b"),
-        std::string("a/b"), std::string("memo.txt:stream"), std::string(256, 'n'),
-        std::string("\xff.txt")}) {
+        std::string("nul.txt"), std::string("COM1.c"), std::string("memo."), std::string("memo "),
+        std::string("a?b"), std::string("a*"), std::string("a\\b"), std::string("a/b"),
+        std::string("memo.txt:stream"), std::string(256, 'n'), std::string("\xff.txt")}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(files.OpenSubfolder(*folder, name).error, FileError::NameInvalid);
     EXPECT_EQ(files.MakeSubfolder(*folder, name).error, FileError::NameInvalid);
@@ -535,8 +534,7 @@ TEST(Win32FileServices, TemporaryFilesAreHeldExclusivelyAndVanishUnlessClosed) {
   }
   // The name is known to lead to the file while it is written, though
   // Windows opens no file that is marked for deletion.
-  EXPECT_EQ(files.NameIdentity(*folder, first.file->Name()),
-            std::optional(first.file->Identity()));
+  EXPECT_EQ(files.NameIdentity(*folder, first.file->Name()), std::optional(first.file->Identity()));
   EXPECT_NE(first.file->Identity(), second.file->Identity());
   EXPECT_EQ(first.file->Link("final.txt", LinkAs::Final), FileError::Other)
       << "a file of Windows always has a name";

@@ -1,6 +1,6 @@
 // Both runs through the Win32 file services on a real folder, for what only
-// Windows does: short 8.3 names that reach long-named files, names the
-// system cuts as it renames, read-only, hidden and system files, the
+// Windows does: short 8.3 names that reach long-named files, a name that
+// Windows keeps and Wine cannot, read-only, hidden and system files, the
 // Windows folder as the start-up folder, and a run killed in the middle.
 // Under Wine the short names are Wine's own, read with GetShortPathNameW.
 
@@ -140,8 +140,11 @@ TEST(Win32OnDisk, Outcomes) {
                    Failed(Messages::RestorationFailed, Stem(shortName) + ".CIP",
                           Messages::ReasonOtherName));
        }},
-      // Wine cuts a name of over 255 bytes in UTF-8 as it renames; Windows
-      // keeps it. Either way the run tells the truth about it.
+      // Windows keeps a name of over 255 bytes in UTF-8; Wine, whose files
+      // stand on a file system of Linux, refuses it as it renames (an
+      // earlier Wine cut it short instead). Either way the run tells the
+      // truth about it, and leaves nothing under another name that it
+      // does not tell of.
       {"a restored name within 255 UTF-16 units but over 255 bytes", Restore,
        [&](Place& p) {
          p.AddCipher("a.CIP", longExtension, "text");
@@ -152,9 +155,15 @@ TEST(Win32OnDisk, Outcomes) {
              Win32FileServices().ListFolder(p.state.DestDir);
          ASSERT_TRUE(names);
          const bool kept = std::find(names->begin(), names->end(), longName) != names->end();
-         EXPECT_EQ(p.window.Messages().back(),
-                   kept ? std::string(Messages::RestorationDone)
-                        : Failed(Messages::RestorationFailed, "a.CIP", Messages::ReasonNotAtName));
+         const std::string told = p.window.Messages().back();
+         if (kept) {
+           EXPECT_EQ(told, Messages::RestorationDone);
+         } else if (told !=
+                    Failed(Messages::RestorationFailed, "a.CIP", Messages::ReasonNotAtName)) {
+           EXPECT_EQ(told,
+                     Failed(Messages::RestorationFailed, "a.CIP", Messages::ReasonCannotWrite));
+           EXPECT_EQ(ListNames(p.state.DestDir), "");
+         }
        }},
       {"a read-only file is not replaced", Restore,
        [&](Place& p) {
@@ -267,7 +276,7 @@ class StallingFileServices : public Win32FileServices {
  public:
   explicit StallingFileServices(std::string signal) : signal_(std::move(signal)) {}
 
-  CreatedFile CreateTemporary(const std::string& folder) override {
+  CreatedFile CreateTemporary(const Folder& folder) override {
     CreatedFile created = Win32FileServices::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
@@ -289,10 +298,16 @@ class StallingFileServices : public Win32FileServices {
     }
     bool Sync() override { return real_->Sync(); }
     bool Close() override { return real_->Close(); }
-    FileIdentity Identity() const override { return real_->Identity(); }
+    FileIdentity Identity() override { return real_->Identity(); }
     const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& path) override { return real_->Link(path); }
-    bool TakePermissions(const std::string& path) override { return real_->TakePermissions(path); }
+    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
+    bool TakePermissions(const std::string& name,
+                         const std::optional<FileIdentity>& replaced) override {
+      return real_->TakePermissions(name, replaced);
+    }
+    bool SetLastWriteTime(std::int32_t dosDateTime) override {
+      return real_->SetLastWriteTime(dosDateTime);
+    }
 
    private:
     std::unique_ptr<OutputFile> real_;
