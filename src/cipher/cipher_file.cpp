@@ -427,9 +427,13 @@ CipherWriteResult WriteCipherFile(FileServices& files, const std::string& output
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const SourceEntry& cipher) {
   std::unique_ptr<InputFile> file = files.OpenRead(cipher.folder, cipher.name, cipher.links);
   if (file == nullptr) return std::nullopt;
-  const std::optional<FileStamp> stamp = file->Stamp();
+  return ReadHeaderLines(*file);
+}
+
+std::optional<HeaderLines> ReadHeaderLines(InputFile& file) {
+  const std::optional<FileStamp> stamp = file.Stamp();
   if (!stamp) return std::nullopt;
-  HeaderReader reader(*file);
+  HeaderReader reader(file);
   std::optional<std::string> line1 = reader.ReadLine();
   if (!line1) return std::nullopt;
   std::optional<std::string> line2 = reader.ReadLine();
@@ -490,22 +494,33 @@ std::optional<std::int32_t> StoredDate(std::string_view line2) {
 
 ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
                            const TargetEntry& output, const std::optional<FileStamp>& headerStamp,
-                           std::optional<CopyThreads> threads, const CommitPlan& commit) {
+                           std::optional<CopyThreads> threads, const CommitPlan& commit,
+                           std::unique_ptr<InputFile> opened) {
   ExtractOutcome outcome;
-  std::unique_ptr<InputFile> in = files.OpenRead(cipher.folder, cipher.name, cipher.links);
-  if (in == nullptr) {
-    outcome.result = ExtractResult::CipherUnreadable;
-    return outcome;
-  }
-  const std::optional<FileStamp> before = in->Stamp();
-  if (!before) {
-    outcome.result = ExtractResult::CipherUnreadable;
-    return outcome;
-  }
-  // The header that was checked must be the header of the body restored.
-  if (headerStamp && *headerStamp != *before) {
-    outcome.result = ExtractResult::CipherChanged;
-    return outcome;
+  // A file kept open since its header was read is that very file: whether
+  // it is still as the header found it is told by its stamp once it is read.
+  std::unique_ptr<InputFile> in;
+  std::optional<FileStamp> before;
+  if (opened != nullptr && headerStamp && opened->Rewind()) {
+    in = std::move(opened);
+    before = headerStamp;
+  } else {
+    opened.reset();
+    in = files.OpenRead(cipher.folder, cipher.name, cipher.links);
+    if (in == nullptr) {
+      outcome.result = ExtractResult::CipherUnreadable;
+      return outcome;
+    }
+    before = in->Stamp();
+    if (!before) {
+      outcome.result = ExtractResult::CipherUnreadable;
+      return outcome;
+    }
+    // The header that was checked must be the header of the body restored.
+    if (headerStamp && *headerStamp != *before) {
+      outcome.result = ExtractResult::CipherChanged;
+      return outcome;
+    }
   }
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
   if (!out) return outcome;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,8 @@ struct HeaderLines {
 
 // nullopt when the file cannot be opened or read.
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const SourceEntry& cipher);
+// The header of a file open already, read from where it stands (its start).
+std::optional<HeaderLines> ReadHeaderLines(InputFile& cipher);
 std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const std::string& cipherPath);
 
 // Bytes 1 to 7 of line 1, unscrambled; nullopt when the line is shorter.
@@ -176,10 +179,13 @@ struct ExtractOutcome {
 // drops exactly the two header lines and their CR LF pairs; a hostile file's
 // lone LF in line 1 counts as well, as it always has. With `headerStamp`,
 // the stamp its header was read with, the file must still be that file.
-// `threads` is as in CipherWrite.
+// `threads` is as in CipherWrite. `opened` is the file its header was read
+// from, still open, when the caller kept it: it is read again from its
+// start rather than opened anew, and must still be as its header found it.
 ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
                            const TargetEntry& output, const std::optional<FileStamp>& headerStamp,
-                           std::optional<CopyThreads> threads, const CommitPlan& commit);
+                           std::optional<CopyThreads> threads, const CommitPlan& commit,
+                           std::unique_ptr<InputFile> opened = nullptr);
 
 // The same by paths, for a file on its own.
 ExtractResult ExtractBody(FileServices& files, const std::string& cipherPath,

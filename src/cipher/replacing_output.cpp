@@ -120,8 +120,13 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   // name seen free a moment ago is tried as a free name first, the same
   // way. A new name risks nothing older and is not waited for: a run goes
   // as fast as a copy.
+  // A name seen free is only taken at its word by a file that is linked to
+  // it, since the link fails on a name the folder finds taken; a move over
+  // it would replace whatever the folder finds by it now (a long name's
+  // short form, on Windows), so a named file looks first.
   std::optional<FileIdentity> there;
-  if (plan.replace && !plan.seenFree) there = files_->NameIdentity(*folder_, finalName_);
+  if (plan.replace && (!plan.seenFree || !named_.empty()))
+    there = files_->NameIdentity(*folder_, finalName_);
   if (there) {
     const CommitResult may = MayReplace(*there, plan);
     if (may != CommitResult::Committed) {
@@ -170,21 +175,31 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   // Only the file written here is put in place, never one that another
   // program slipped under the temporary name. The name is checked while the
   // file is still open, so that its identity cannot pass to a new file
-  // meanwhile; it is closed before its name moves, as Windows wants it.
-  if (files_->NameIdentity(*folder_, named_) != std::optional(Identity()) || !file_->Close()) {
+  // meanwhile.
+  if (files_->NameIdentity(*folder_, named_) != std::optional(Identity())) {
     Discard();
     return CommitResult::CannotWrite;
   }
   // Without `replace` the move itself refuses a taken name, so that a file
-  // put there by someone else at any moment before stays as it is.
-  const FileError renamed = plan.replace ? files_->Rename(*folder_, named_, finalName_)
-                                         : files_->RenameToFree(*folder_, named_, finalName_);
-  if (renamed != FileError::None) {
-    Discard();
-    if (renamed == FileError::Exists && !plan.replace) return CommitResult::Exists;
-    return renamed == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
+  // put there by someone else at any moment before stays as it is. Where
+  // the open file cannot be moved by its handle, it is closed first and
+  // moved by its name.
+  std::optional<FileError> moved = file_->MoveTo(finalName_, plan.replace);
+  if (!moved) {
+    if (!file_->Close()) {
+      Discard();
+      return CommitResult::CannotWrite;
+    }
+    file_.reset();
+    moved = plan.replace ? files_->Rename(*folder_, named_, finalName_)
+                         : files_->RenameToFree(*folder_, named_, finalName_);
   }
-  file_.reset();
+  if (*moved != FileError::None) {
+    Discard();
+    if (*moved == FileError::Exists && !plan.replace) return CommitResult::Exists;
+    return *moved == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
+  }
+  named_ = finalName_;
   return Placed(plan.written);
 }
 

@@ -169,9 +169,14 @@ std::vector<std::size_t> RunEngine::CheckPasswords(bool stopAtFirst, bool unread
   for (std::size_t i = 0; i < files_.size(); ++i) {
     RunFile& file = files_[i];
     const ReachedFolder folder = folders_.Get(file.inputFolder);
+    std::unique_ptr<InputFile> in;
+    if (folder.folder != nullptr) in = services_.OpenRead(*folder.folder, file.input, file.links);
     std::optional<HeaderLines> header;
-    if (folder.folder != nullptr)
-      header = ReadHeaderLines(services_, SourceEntry{*folder.folder, file.input, file.links});
+    if (in != nullptr) header = ReadHeaderLines(*in);
+    if (header && kept_ < keepLimit_) {
+      file.kept = std::move(in);
+      ++kept_;
+    }
     if (!header && unreadableIsOutcome) {
       file.outcome = FileOutcome::Unreadable;
       continue;
@@ -376,7 +381,7 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
     if (!timesStopped_) plan.date = file.date;
     const ExtractOutcome extracted = ExtractBody(
         services_, source, target, file.headerRead ? std::optional(file.headerStamp) : std::nullopt,
-        std::nullopt, plan);
+        std::nullopt, plan, std::move(file.kept));
     file.bytes = extracted.bytes;
     return OutcomeOf(extracted.result);
   }
@@ -440,6 +445,8 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
           badDateLines_.count(i) != 0)
         timesStopped_ = true;
     }
+    // A file kept open for its body closes once it is done with.
+    if (file.kept != nullptr) file.kept.reset();
     if (done) done(file);
   }
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ struct RunFile {
   // the one behind that header.
   FileStamp headerStamp;
   std::uint64_t bytes = 0;  // the output's size, once written
+  // A restoration's cipher file as its header was read, kept open for its
+  // body where the run may keep it.
+  std::unique_ptr<InputFile> kept;
 };
 
 // Why a run stops before anything is written.
@@ -115,6 +119,11 @@ class RunEngine {
 
   // The password, when it is known only after the files were found.
   void SetPassword(std::string password) { password_ = std::move(password); }
+
+  // Restoration: how many cipher files may stay open from the password
+  // check to their restoration, which then reads each again without
+  // opening it a second time. None by default.
+  void KeepInputsOpen(std::size_t count) { keepLimit_ = count; }
 
   // The file `input` in `inputFolder`, whose output goes to `outputFolder`.
   // An encryption's file gets its output planned at once; a restoration's
@@ -195,5 +204,7 @@ class RunEngine {
   // The date lines that are not integers, by file; few files have one.
   std::map<std::size_t, std::string> badDateLines_;
   AfterBadDate afterBadDate_ = AfterBadDate::NoMoreTimes;
+  std::size_t keepLimit_ = 0;
+  std::size_t kept_ = 0;
   bool timesStopped_ = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
+#include "platform/open_file_room.h"
 
 #ifndef TXTCIP_VERSION
 #define TXTCIP_VERSION "unknown"
@@ -52,6 +53,7 @@ class Reporter {
 
   void FileLine(const std::string& input, const std::optional<std::string>& output,
                 const char* status, const std::string& reason, std::uint64_t bytes) {
+    if (!json_) return;
     Json line;
     line["input"] = input;
     line["output"] = output ? Json(*output) : Json(nullptr);
@@ -67,6 +69,7 @@ class Reporter {
   }
 
   ProgressLine& Progress() { return progress_; }
+  bool WantsJson() const { return json_; }
 
  private:
   bool json_;
@@ -209,6 +212,9 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   TellTroubles(report, troubles, true);
 
   if (!encrypt) {
+    // Each cipher file read for its password is kept open for its body, as
+    // many as the system lets the run keep.
+    run.KeepInputsOpen(OpenFileRoom());
     const std::vector<std::size_t> mismatches =
         run.CheckPasswords(/*stopAtFirst=*/false, /*unreadableIsOutcome=*/true);
     if (!mismatches.empty()) {
@@ -231,13 +237,16 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   std::uint64_t bytes = 0;
   // A stored date line that is no number costs its file its time alone.
   run.WritePass(line.force, AfterBadDate::TimesGoOn, [&](const RunFile& file) {
-    const std::string input = run.ShownInput(file);
-    const std::string output = run.ShownOutput(file);
     if (file.outcome == FileOutcome::Written) {
       ++written;
       bytes += file.bytes;
-      report.FileLine(input, output, "written", "", file.bytes);
+      // A file written is told in JSON alone: its names are not even put
+      // together otherwise.
+      if (report.WantsJson())
+        report.FileLine(run.ShownInput(file), run.ShownOutput(file), "written", "", file.bytes);
     } else {
+      const std::string input = run.ShownInput(file);
+      const std::string output = run.ShownOutput(file);
       const std::string reason = OutcomeText(file.outcome);
       const bool aboutOutput = file.outcome == FileOutcome::Exists;
       report.Tell(aboutOutput ? output : input, reason);

@@ -114,6 +114,10 @@ class InputFile {
   // packed date and time in local time; nullopt when it cannot be packed
   // (before 1980, after 2107).
   virtual std::optional<std::int32_t> LastWriteTime() = 0;
+  // Goes back to the start, so that the next Read reads the file again from
+  // its first byte; false where the file cannot be read again this way, and
+  // the caller opens it anew.
+  [[nodiscard]] virtual bool Rewind() { return false; }
 };
 
 // How OutputFile::Link names a file: under its final name, or under a
@@ -152,6 +156,16 @@ class OutputFile {
   // no longer that file. Without, a new file's.
   [[nodiscard]] virtual bool TakePermissions(const std::string& name,
                                              const std::optional<FileIdentity>& replaced) = 0;
+  // Moves the still open file, which has a name, to `name` in its folder by
+  // its own handle, in place of an entry there with `replace` (a read-only
+  // file excepted: FileError::ReadOnly), where the host can: Windows, so
+  // that the file is marked for deletion until the very moment it takes its
+  // place. nullopt where it cannot, and the caller closes the file and
+  // moves it by its name.
+  [[nodiscard]] virtual std::optional<FileError> MoveTo(const std::string& /*name*/,
+                                                        bool /*replace*/) {
+    return std::nullopt;
+  }
   // Sets the open file's last-write time from an MS-DOS packed date and
   // time in local time, once the last byte is written: nothing after it
   // moves it. An invalid packed value sets nothing and returns false.

@@ -265,17 +265,24 @@ class PosixInput : public InputFile {
   // another stamp, which the caller compares after reading. A file of size
   // 0 may still hold something (the system's own files in /proc), and is
   // read to its end.
+  // Each read says where it reads, so that going back to the start costs
+  // nothing.
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     read_ = true;
     if (opened_.size > 0 && delivered_ >= opened_.size) return 0;
     for (;;) {
-      const ssize_t got = ::read(fd_, buffer, capacity);
+      const ssize_t got = ::pread(fd_, buffer, capacity, static_cast<off_t>(delivered_));
       if (got >= 0) {
         delivered_ += static_cast<std::uint64_t>(got);
         return static_cast<std::size_t>(got);
       }
       if (errno != EINTR) return std::nullopt;
     }
+  }
+
+  bool Rewind() override {
+    delivered_ = 0;
+    return true;
   }
 
   // Until the first read the file is as the opening found it, a moment

@@ -1,9 +1,17 @@
 #include "platform/win32_file_services.h"
 
+// The status codes of the native calls come from <ntstatus.h>, whose names
+// <windows.h> would otherwise define a few of in its own way.
+#define WIN32_NO_STATUS
 #include <windows.h>
+#undef WIN32_NO_STATUS
+#include <ntstatus.h>
+#include <winternl.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_date_time.h"
@@ -13,6 +21,45 @@
 #include "platform/win32_long_paths.h"
 
 namespace {
+
+// The native calls that name an entry by its folder's handle. They live in
+// ntdll, which every process has loaded; they are looked up there once, so
+// that the build links no import library of its own for them (mingw-w64's
+// <winternl.h> does not even declare NtQueryDirectoryFile).
+using QueryDirectoryFileCall = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
+                                                PIO_STATUS_BLOCK, PVOID, ULONG,
+                                                FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING,
+                                                BOOLEAN);
+
+struct NativeCalls {
+  decltype(&NtCreateFile) createFile = nullptr;
+  QueryDirectoryFileCall queryDirectoryFile = nullptr;
+  decltype(&NtQueryInformationFile) queryInformationFile = nullptr;
+  decltype(&NtSetInformationFile) setInformationFile = nullptr;
+  decltype(&RtlNtStatusToDosError) statusToDosError = nullptr;
+};
+
+template <typename Call>
+void LookUpCall(HMODULE ntdll, const char* name, Call& call) {
+  // A pointer to a function of no parameters converts to any other without
+  // a warning; FARPROC is one of another type.
+  call = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, name)));
+}
+
+const NativeCalls& Native() {
+  static const NativeCalls calls = [] {
+    NativeCalls found;
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr) return found;
+    LookUpCall(ntdll, "NtCreateFile", found.createFile);
+    LookUpCall(ntdll, "NtQueryDirectoryFile", found.queryDirectoryFile);
+    LookUpCall(ntdll, "NtQueryInformationFile", found.queryInformationFile);
+    LookUpCall(ntdll, "NtSetInformationFile", found.setInformationFile);
+    LookUpCall(ntdll, "RtlNtStatusToDosError", found.statusToDosError);
+    return found;
+  }();
+  return calls;
+}
 
 FileError ErrorFromLastError(DWORD error) {
   switch (error) {
@@ -28,11 +75,16 @@ FileError ErrorFromLastError(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
       return FileError::NameInvalid;
     default:
       return FileError::Other;
   }
+}
+
+FileError ErrorFromStatus(NTSTATUS status) {
+  if (status == STATUS_NOT_A_DIRECTORY) return FileError::NotAFolder;
+  if (Native().statusToDosError == nullptr) return FileError::Other;
+  return ErrorFromLastError(Native().statusToDosError(status));
 }
 
 // Whether a path names one place whatever the current folder and drive: a
@@ -58,49 +110,215 @@ std::optional<std::wstring> SystemPath(const std::string& path) {
   return LongPathForm(*wide);
 }
 
+// The name of an entry as the native calls take it relative to its folder,
+// or nullopt when the host cannot keep it. Those calls apply none of the
+// rules by which the usual functions change a name (a trailing dot dropped,
+// "CON" taken for the console), so a name that such rules would touch is
+// refused here, as it is everywhere else; so is one longer than the 255
+// UTF-16 units of a name on NTFS and FAT. A name so checked holds no
+// wildcard either, and a listing asked for it finds that name alone.
+std::optional<std::wstring> EntryName(const std::string& name) {
+  if (!HostKeepsName(name)) return std::nullopt;
+  std::optional<std::wstring> wide = Utf8ToWide(name);
+  if (!wide || wide->size() > 255) return std::nullopt;
+  return wide;
+}
+
 // Closes its handle when it goes, so that no return path leaks one.
 class Handle {
  public:
+  Handle() = default;
   explicit Handle(HANDLE handle) : handle_(handle) {}
   ~Handle() { Close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : handle_(other.Release()) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = other.Release();
+    }
+    return *this;
+  }
 
   bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE Get() const { return handle_; }
+  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   bool Close() {
     if (!Valid()) return false;
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
+    return CloseHandle(Release()) != 0;
   }
 
  private:
-  HANDLE handle_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// How NtCreateFile opens or creates an entry: the access asked for, the
+// sharing allowed to others, what to do whether the name is taken or free
+// (FILE_OPEN, FILE_CREATE, FILE_OPEN_IF), and the options.
+struct Opening {
+  ACCESS_MASK access = 0;
+  ULONG share = ShareAll;
+  ULONG disposition = FILE_OPEN;
+  ULONG options = 0;
+};
+
+// Opens or creates the entry `name` relative to the handle of its folder,
+// so that nothing on the way to the folder is looked at again. The name is
+// compared without letter case, as the usual functions compare it. Every
+// handle is synchronous, so that its reads and listings wait for their end.
+// An empty name opens the folder itself anew.
+Handle OpenRelative(HANDLE folder, std::wstring_view name, const Opening& how, NTSTATUS& status,
+                    ULONG_PTR* information = nullptr) {
+  if (Native().createFile == nullptr) {
+    status = STATUS_NOT_IMPLEMENTED;
+    return Handle();
+  }
+  UNICODE_STRING objectName{};
+  objectName.Buffer = const_cast<PWSTR>(name.data());
+  objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  objectName.MaximumLength = objectName.Length;
+  OBJECT_ATTRIBUTES attributes{};
+  attributes.Length = sizeof attributes;
+  attributes.RootDirectory = folder;
+  attributes.ObjectName = &objectName;
+  attributes.Attributes = OBJ_CASE_INSENSITIVE;
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  status = Native().createFile(&handle, how.access | SYNCHRONIZE, &attributes, &io, nullptr,
+                               FILE_ATTRIBUTE_NORMAL, how.share, how.disposition,
+                               how.options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (!NT_SUCCESS(status)) return Handle();
+  if (information != nullptr) *information = io.Information;
+  return Handle(handle);
+}
 
 std::uint64_t Join(DWORD high, DWORD low) {
   return static_cast<std::uint64_t>(high) << 32 | static_cast<std::uint64_t>(low);
 }
 
-std::optional<FileStamp> StampOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  return FileStamp{
-      FileIdentity{info.dwVolumeSerialNumber, Join(info.nFileIndexHigh, info.nFileIndexLow)},
-      Join(info.nFileSizeHigh, info.nFileSizeLow),
-      static_cast<std::int64_t>(
-          Join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime))};
+// What an open file's handle tells of it.
+struct FileInfo {
+  DWORD attributes = 0;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  FILETIME lastWrite{};
+};
+
+std::optional<FileInfo> InfoOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION all{};
+  if (GetFileInformationByHandle(handle, &all))
+    return FileInfo{
+        all.dwFileAttributes,
+        FileIdentity{all.dwVolumeSerialNumber, Join(all.nFileIndexHigh, all.nFileIndexLow)},
+        Join(all.nFileSizeHigh, all.nFileSizeLow), all.ftLastWriteTime};
+  // Wine asks for the file's path too, which it no longer knows once the
+  // file's folder has moved; the handle still answers each question on its
+  // own. Where Wine cannot tell the volume's serial, its answer for the
+  // whole gives 0, and so does this one.
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  FILE_INTERNAL_INFORMATION internal{};
+  IO_STATUS_BLOCK io{};
+  if (Native().queryInformationFile == nullptr ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+      !NT_SUCCESS(Native().queryInformationFile(handle, &io, &internal, sizeof internal,
+                                                FileInternalInformation)))
+    return std::nullopt;
+  DWORD serial = 0;
+  if (!GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+    serial = 0;
+  FILETIME lastWrite{};
+  lastWrite.dwLowDateTime = basic.LastWriteTime.LowPart;
+  lastWrite.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.HighPart);
+  return FileInfo{basic.FileAttributes,
+                  FileIdentity{serial, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)},
+                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), lastWrite};
 }
 
-// Opens an entry only to ask about it: with no access to its data, which no
-// other program's sharing can refuse, and folders included. `flags` may add
-// FILE_FLAG_OPEN_REPARSE_POINT, to ask about a link itself.
-HANDLE OpenForQuestions(const std::string& path, DWORD flags) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return INVALID_HANDLE_VALUE;
-  return CreateFileW(wide->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+FileStamp StampFrom(const FileInfo& info) {
+  return FileStamp{
+      info.identity, info.size,
+      static_cast<std::int64_t>(Join(info.lastWrite.dwHighDateTime, info.lastWrite.dwLowDateTime))};
+}
+
+std::optional<FileStamp> StampOf(HANDLE handle) {
+  const std::optional<FileInfo> info = InfoOf(handle);
+  if (!info) return std::nullopt;
+  return StampFrom(*info);
+}
+
+// A junction or a symbolic link may lead anywhere, a folder above the
+// walk's own included.
+EntryKind KindFromAttributes(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+  return EntryKind::File;
+}
+
+// An entry as its folder's listing tells it.
+struct ListedEntry {
+  std::wstring name;
+  DWORD attributes = 0;
+  // The file's index on its volume, the same as its open handle tells;
+  // 0 where the file system tells none in a listing.
+  std::uint64_t id = 0;
+};
+
+// Reads the folder's listing, or with `mask` only the entries that name
+// finds (its short 8.3 form included), handing each to `each`. A listing
+// keeps its place in the handle it reads through, so each reads through a
+// handle of its own: two threads may list one folder at once.
+template <typename Each>
+bool ReadListing(HANDLE folder, const std::wstring* mask, Each each) {
+  if (Native().queryDirectoryFile == nullptr) return false;
+  NTSTATUS status = STATUS_SUCCESS;
+  const Handle listing = OpenRelative(
+      folder, L"", {FILE_LIST_DIRECTORY, ShareAll, FILE_OPEN, FILE_DIRECTORY_FILE}, status);
+  if (!listing.Valid()) return false;
+  UNICODE_STRING pattern{};
+  if (mask != nullptr) {
+    pattern.Buffer = const_cast<PWSTR>(mask->data());
+    pattern.Length = static_cast<USHORT>(mask->size() * sizeof(wchar_t));
+    pattern.MaximumLength = pattern.Length;
+  }
+  // LONGLONG, so that every entry's fields are aligned as the system lays
+  // them out.
+  std::vector<LONGLONG> buffer(mask != nullptr ? 1024 : 8192);
+  const auto size = static_cast<ULONG>(buffer.size() * sizeof(LONGLONG));
+  for (bool first = true;; first = false) {
+    IO_STATUS_BLOCK io{};
+    // The pattern counts in the first call only; the later ones go on.
+    status = Native().queryDirectoryFile(listing.Get(), nullptr, nullptr, nullptr, &io,
+                                         buffer.data(), size, FileIdBothDirectoryInformation, FALSE,
+                                         first && mask != nullptr ? &pattern : nullptr,
+                                         first ? TRUE : FALSE);
+    // Nothing at all matched, or nothing more.
+    if (status == STATUS_NO_SUCH_FILE || status == STATUS_NO_MORE_FILES) return true;
+    if (!NT_SUCCESS(status)) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
+    for (;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(bytes);
+      each(ListedEntry{std::wstring(entry->FileName, entry->FileNameLength / sizeof(wchar_t)),
+                       entry->FileAttributes, static_cast<std::uint64_t>(entry->FileId.QuadPart)});
+      if (entry->NextEntryOffset == 0) break;
+      bytes += entry->NextEntryOffset;
+    }
+  }
+}
+
+// The entry that `name` finds in the folder, as the listing tells it. Of
+// two that differ in case only, which Wine may find in a folder of Linux,
+// the one of exactly that name is the one an opening reaches.
+std::optional<ListedEntry> LookUp(HANDLE folder, const std::wstring& name) {
+  std::optional<ListedEntry> found;
+  const bool read = ReadListing(folder, &name, [&](ListedEntry entry) {
+    if (!found || (entry.name == name && found->name != name)) found = std::move(entry);
+  });
+  if (!read) return std::nullopt;
+  return found;
 }
 
 // The system's calls move at most a DWORD's worth of bytes at a time.
@@ -108,43 +326,30 @@ DWORD Portion(std::size_t size) {
   return static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
 }
 
-// The last-write time of an open file as an MS-DOS packed date and time in
-// local time. The conversion refuses a time before 1980 or after 2107.
-std::optional<std::int32_t> DosTimeOf(HANDLE file) {
-  FILETIME written{};
+// A last-write time as an MS-DOS packed date and time in local time. The
+// conversion refuses a time before 1980 or after 2107.
+std::optional<std::int32_t> DosTimeOf(const FILETIME& written) {
   FILETIME local{};
   WORD date = 0;
   WORD time = 0;
-  if (!GetFileTime(file, nullptr, nullptr, &written) ||
-      !FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
+  if (!FileTimeToLocalFileTime(&written, &local) || !FileTimeToDosDateTime(&local, &date, &time))
     return std::nullopt;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(date) << 16 | time);
 }
 
-class Win32Input : public InputFile {
- public:
-  explicit Win32Input(HANDLE handle) : handle_(handle) {}
-
-  std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
-    DWORD got = 0;
-    if (!ReadFile(handle_.Get(), buffer, Portion(capacity), &got, nullptr)) return std::nullopt;
-    return static_cast<std::size_t>(got);
-  }
-
-  std::optional<FileStamp> Stamp() override { return StampOf(handle_.Get()); }
-  std::optional<std::int32_t> LastWriteTime() override { return DosTimeOf(handle_.Get()); }
-
- private:
-  Handle handle_;
-};
-
-// Whether the last part of a path is a name a folder can hold as it is: one
-// the host keeps, and no longer than the 255 UTF-16 units of a name on NTFS
-// and FAT, which the system would report as a missing path.
-bool FitsAsName(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const std::optional<std::wstring> wide = Utf8ToWide(name);
-  return HostKeepsName(name) && wide && wide->size() <= 255;
+// The time a packed MS-DOS date and time in local time stands for. The
+// system would take a day past the month's end and make another day of it;
+// such a value is nullopt here, as on every host.
+std::optional<FILETIME> FileTimeOfDos(std::int32_t dosDateTime) {
+  if (!UnpackDosDateTime(dosDateTime)) return std::nullopt;
+  const auto packed = static_cast<std::uint32_t>(dosDateTime);
+  FILETIME local{};
+  FILETIME written{};
+  if (!DosDateTimeToFileTime(static_cast<WORD>(packed >> 16), static_cast<WORD>(packed & 0xFFFF),
+                             &local) ||
+      !LocalFileTimeToFileTime(&local, &written))
+    return std::nullopt;
+  return written;
 }
 
 // Marks an open file for deletion when its last handle closes, or clears
@@ -156,19 +361,56 @@ bool MarkForDeletion(HANDLE handle, bool marked) {
                                     sizeof disposition) != 0;
 }
 
-// Gives the open file the name `path` by its handle, so that no other file
-// can come between the handle and the name. `replace` lets it take the
-// place of an entry of that name.
-bool RenameByHandle(HANDLE handle, const std::wstring& path, bool replace) {
-  const std::size_t bytes = path.size() * sizeof(wchar_t);
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+// Gives the open file the name `name` in the folder of the handle `folder`.
+// `replace` lets it take the place of an entry of that name.
+NTSTATUS RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name, bool replace) {
+  if (Native().setInformationFile == nullptr) return STATUS_NOT_IMPLEMENTED;
+  const std::size_t bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFORMATION) + bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
   rename->ReplaceIfExists = replace ? TRUE : FALSE;
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(bytes);
-  std::copy(path.begin(), path.end(), rename->FileName);
-  return SetFileInformationByHandle(handle, FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size())) != 0;
+  rename->RootDirectory = folder;
+  rename->FileNameLength = static_cast<ULONG>(bytes);
+  std::memcpy(rename->FileName, name.data(), bytes);
+  IO_STATUS_BLOCK io{};
+  return Native().setInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                     FileRenameInformation);
+}
+
+// Whether the volume of an open file keeps access control lists. FAT keeps
+// none, and has none to carry over. Wine says that it keeps none either,
+// and still maps what a file is given onto its Unix mode.
+bool KeepsAccessLists(HANDLE file) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+// Gives `to` the owner, group and access control list of `from`, as far as
+// the user may set them: only a privileged user may give a file another
+// owner, and the file then keeps its own. The descriptor goes over as it is,
+// its inherited entries included, since both files stand in one folder.
+bool TakeSecurity(HANDLE from, HANDLE to) {
+  constexpr SECURITY_INFORMATION Owned = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION;
+  std::vector<LONGLONG> descriptor(128);
+  DWORD needed = 0;
+  for (;;) {
+    const auto size = static_cast<DWORD>(descriptor.size() * sizeof(LONGLONG));
+    if (GetKernelObjectSecurity(from, Owned | DACL_SECURITY_INFORMATION, descriptor.data(), size,
+                                &needed))
+      break;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size) return !KeepsAccessLists(to);
+    descriptor.resize(needed / sizeof(LONGLONG) + 1);
+  }
+  for (SECURITY_INFORMATION taken :
+       {Owned | DACL_SECURITY_INFORMATION,
+        SECURITY_INFORMATION{GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION},
+        SECURITY_INFORMATION{DACL_SECURITY_INFORMATION}}) {
+    if (SetKernelObjectSecurity(to, taken, descriptor.data())) return true;
+  }
+  // A file that would reach others whom the replaced file kept out is not
+  // put in its place.
+  return !KeepsAccessLists(to);
 }
 
 // The attributes a replaced file hands on to the file that replaces it.
@@ -176,16 +418,78 @@ bool RenameByHandle(HANDLE handle, const std::wstring& path, bool replace) {
 constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// A folder open by its handle, which reaches the folder itself wherever it
+// is moved.
+class Win32Folder : public Folder {
+ public:
+  Win32Folder(std::string path, FileIdentity identity, HANDLE handle)
+      : Folder(std::move(path), identity), handle_(handle) {}
+  HANDLE Get() const { return handle_.Get(); }
+
+ private:
+  Handle handle_;
+};
+
+// The folders of these services, and no other.
+const Win32Folder* Own(const Folder& folder) { return dynamic_cast<const Win32Folder*>(&folder); }
+
+// A folder's handle may list it, open and create its entries, and tell its
+// identity; it leaves others free to use, rename or remove the folder.
+constexpr ACCESS_MASK FolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES;
+
+class Win32Input : public InputFile {
+ public:
+  Win32Input(HANDLE handle, const FileInfo& opened)
+      : handle_(handle), opened_(StampFrom(opened)), written_(opened.lastWrite) {}
+
+  std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
+    read_ = true;
+    DWORD got = 0;
+    if (!ReadFile(handle_.Get(), buffer, Portion(capacity), &got, nullptr)) return std::nullopt;
+    return static_cast<std::size_t>(got);
+  }
+
+  // Until the first read the file is as the opening found it, a moment
+  // ago; a write after the opening is seen by the next look all the same.
+  std::optional<FileStamp> Stamp() override {
+    if (!read_) return opened_;
+    return StampOf(handle_.Get());
+  }
+  std::optional<std::int32_t> LastWriteTime() override { return DosTimeOf(written_); }
+
+  bool Rewind() override {
+    LARGE_INTEGER start{};
+    return SetFilePointerEx(handle_.Get(), start, nullptr, FILE_BEGIN) != 0;
+  }
+
+ private:
+  Handle handle_;
+  FileStamp opened_;
+  FILETIME written_;
+  bool read_ = false;
+};
+
+// Whether the entry `name` is marked read-only. Its owner meant to keep it
+// as it is.
+bool ReadOnlyThere(HANDLE folder, const std::wstring& name) {
+  NTSTATUS status = STATUS_SUCCESS;
+  const Handle there = OpenRelative(
+      folder, name, {FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT}, status);
+  if (!there.Valid()) return false;
+  const std::optional<FileInfo> info = InfoOf(there.Get());
+  return info && (info->attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A temporary file, created unshared under a random name and marked for
+// deletion: no other program can read it half-written, or remove or rename
+// it, and the system removes it with its last handle, which a killed
+// process loses too.
 class Win32Output : public OutputFile {
  public:
-  // A file created `pendingDelete` is marked for deletion and counts as
-  // unnamed until Link: the system removes it with its last handle, which
-  // a killed process loses too.
-  Win32Output(HANDLE handle, FileIdentity identity, std::string name, bool pendingDelete)
-      : handle_(handle),
-        identity_(identity),
-        name_(pendingDelete ? std::string() : std::move(name)),
-        pendingDelete_(pendingDelete) {}
+  // `folder` is the handle of the folder the file was made in, which
+  // outlives it.
+  Win32Output(HANDLE handle, HANDLE folder, std::string name)
+      : handle_(handle), folder_(folder), name_(std::move(name)) {}
 
   bool Write(const char* data, std::size_t size) override {
     if (!handle_.Valid()) return false;
@@ -199,90 +503,193 @@ class Win32Output : public OutputFile {
   }
 
   bool Sync() override { return handle_.Valid() && FlushFileBuffers(handle_.Get()) != 0; }
-  bool Close() override { return handle_.Close(); }
 
-  FileIdentity Identity() const override { return identity_; }
-  const std::string& Name() const override { return name_; }
-
-  // The file goes to its name by its handle while it is still marked, so
-  // that a process killed at any moment before leaves nothing behind; only
-  // then is the mark cleared. A system that will not rename a file so
-  // marked has the mark cleared just before instead, and set again should
-  // the rename fail.
-  FileError Link(const std::string& path) override {
-    if (!handle_.Valid() || !pendingDelete_) return FileError::Other;
-    const std::optional<std::wstring> wide = SystemPath(path);
-    if (!wide || !FitsAsName(path)) return FileError::NameInvalid;
-    if (!RenameByHandle(handle_.Get(), *wide, false)) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_ACCESS_DENIED) return ErrorFromLastError(error);
-      if (!MarkForDeletion(handle_.Get(), false)) return FileError::Other;
-      if (!RenameByHandle(handle_.Get(), *wide, false)) {
-        const DWORD again = GetLastError();
-        if (!MarkForDeletion(handle_.Get(), true)) handle_.Close();
-        return ErrorFromLastError(again);
-      }
-    } else if (!MarkForDeletion(handle_.Get(), false)) {
-      // The file would go with its handle under the name it now has; it is
-      // let go at once, and the name with it.
+  // The file is closed so that it can be moved to its place by its name,
+  // and must outlive its handle for that: the mark goes just before the
+  // handle does. A file that cannot lose the mark goes with its handle, and
+  // is not written.
+  bool Close() override {
+    if (!handle_.Valid()) return false;
+    if (marked_ && !MarkForDeletion(handle_.Get(), false)) {
       handle_.Close();
-      return FileError::Other;
+      return false;
     }
-    pendingDelete_ = false;
-    name_ = path;
-    return FileError::None;
+    marked_ = false;
+    return handle_.Close();
   }
 
-  // The security of the replaced file comes over with the rename that
-  // replaces it; its attributes are given to the file here, since not
-  // every system's replacement keeps them.
-  bool TakePermissions(const std::string& finalPath) override {
+  FileIdentity Identity() override {
+    if (!identity_ && handle_.Valid()) {
+      if (const std::optional<FileInfo> info = InfoOf(handle_.Get())) identity_ = info->identity;
+    }
+    return identity_.value_or(FileIdentity{});
+  }
+
+  const std::string& Name() const override { return name_; }
+
+  // The file has had its name from the start.
+  FileError Link(const std::string&, LinkAs) override { return FileError::Other; }
+
+  // The mark goes just before the move and comes back should the move
+  // fail, so that a file that did not take its place still goes with its
+  // handle.
+  std::optional<FileError> MoveTo(const std::string& name, bool replace) override {
+    if (!handle_.Valid()) return FileError::Other;
+    const std::optional<std::wstring> wide = EntryName(name);
+    if (!wide) return FileError::NameInvalid;
+    // Windows refuses to replace a read-only file; Wine replaces it all the
+    // same. It is looked at first, so that it stays as it is on either.
+    if (replace && ReadOnlyThere(folder_, *wide)) return FileError::ReadOnly;
+    if (marked_ && !MarkForDeletion(handle_.Get(), false)) return FileError::Other;
+    marked_ = false;
+    const NTSTATUS status = RenameByHandle(handle_.Get(), folder_, *wide, replace);
+    if (NT_SUCCESS(status)) {
+      name_ = name;
+      return FileError::None;
+    }
+    marked_ = MarkForDeletion(handle_.Get(), true);
+    // Marked read-only after the look.
+    if (replace && status == STATUS_ACCESS_DENIED && ReadOnlyThere(folder_, *wide))
+      return FileError::ReadOnly;
+    return ErrorFromStatus(status);
+  }
+
+  // The replaced file is opened itself, never what a link there leads to,
+  // and only while it is still the file the caller means; its security
+  // and attributes are given to this file by its handle. A link or a folder
+  // there is replaced as a name and gives nothing.
+  bool TakePermissions(const std::string& name,
+                       const std::optional<FileIdentity>& replaced) override {
     if (!handle_.Valid()) return false;
-    const std::optional<std::wstring> wide = SystemPath(finalPath);
-    if (!wide) return true;
-    const DWORD attributes = GetFileAttributesW(wide->c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES ||
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
-        (attributes & KeptAttributes) == 0)
+    if (!replaced) return true;
+    const std::optional<std::wstring> wide = EntryName(name);
+    if (!wide) return false;
+    NTSTATUS status = STATUS_SUCCESS;
+    const Handle there = OpenRelative(
+        folder_, *wide,
+        {READ_CONTROL | FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT},
+        status);
+    if (!there.Valid()) return false;
+    const std::optional<FileInfo> info = InfoOf(there.Get());
+    if (!info || !(info->identity == *replaced)) return false;
+    if ((info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
       return true;
+    if (!TakeSecurity(there.Get(), handle_.Get())) return false;
+    const DWORD kept = info->attributes & KeptAttributes;
+    if (kept == 0) return true;
     // Zero times leave the file's times as they are.
     FILE_BASIC_INFO basic{};
-    basic.FileAttributes = attributes & KeptAttributes;
+    basic.FileAttributes = kept;
     return SetFileInformationByHandle(handle_.Get(), FileBasicInfo, &basic, sizeof basic) != 0;
+  }
+
+  // A time set through a handle stays: the system no longer moves it for
+  // that handle's writes, nor as the file is closed or renamed.
+  bool SetLastWriteTime(std::int32_t dosDateTime) override {
+    if (!handle_.Valid()) return false;
+    const std::optional<FILETIME> written = FileTimeOfDos(dosDateTime);
+    return written && SetFileTime(handle_.Get(), nullptr, nullptr, &*written) != 0;
   }
 
  private:
   Handle handle_;
-  FileIdentity identity_;
+  HANDLE folder_;
   std::string name_;
-  bool pendingDelete_;
+  bool marked_ = true;
+  std::optional<FileIdentity> identity_;
 };
 
-// Creates a file that must not exist yet, for writing and shared with no
-// one: no other program can read it half-written, or remove or rename it
-// while it is open. A `temporary` file is marked for deletion from the
-// start, before a byte is written.
-CreatedFile CreateExclusively(const std::string& path, bool temporary) {
-  if (!FitsAsName(path)) return {nullptr, FileError::NameInvalid};
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return {nullptr, FileError::NameInvalid};
-  const DWORD access = temporary ? GENERIC_WRITE | DELETE : GENERIC_WRITE;
-  const HANDLE handle =
-      CreateFileW(wide->c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, ErrorFromLastError(GetLastError())};
-  const std::optional<FileStamp> stamp = StampOf(handle);
-  if (!stamp || (temporary && !MarkForDeletion(handle, true))) {
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    DeleteFileW(wide->c_str());
-    return {nullptr, ErrorFromLastError(error)};
-  }
-  return {std::make_unique<Win32Output>(handle, stamp->identity, path, temporary), FileError::None};
-}
+// What a temporary file's handle may do: write, tell its identity, take
+// the replaced file's access list, attributes and time, and lose its mark.
+// Its owner may always do all of that. Giving it an owner and a group too
+// takes a right that a system may grant a file's creator only where the
+// new file's security allows it; the file is then made without that right.
+constexpr ACCESS_MASK TemporaryAccess =
+    FILE_GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE | READ_CONTROL | WRITE_DAC;
+constexpr ACCESS_MASK OwnerAccess = WRITE_OWNER;
 
 // Names with a random part are retried only a few times: a clash is a sign
 // that someone is guessing, not bad luck.
 constexpr int TemporaryNameAttempts = 16;
+
+// The folder just opened as `name` of `parent` through `opened`, or why it
+// is refused. Windows opens a junction or a symbolic link itself when asked
+// to, and its handle tells that it is one; Wine opens the folder a link
+// leads to whatever it is asked, and tells of the link only in the parent's
+// listing. So the listing must agree too: the entry there is a folder that
+// is no link, and the very folder that was opened.
+OpenedFolder CheckedSubfolder(const Win32Folder& parent, const std::string& name,
+                              const std::wstring& wide, Handle& opened, bool made) {
+  const std::optional<FileInfo> info = InfoOf(opened.Get());
+  if (!info) return {nullptr, FileError::Other};
+  constexpr DWORD NoLink = FILE_ATTRIBUTE_DIRECTORY;
+  constexpr DWORD Looked = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((info->attributes & Looked) != NoLink) return {nullptr, FileError::NotAFolder};
+  const std::optional<ListedEntry> listed = LookUp(parent.Get(), wide);
+  if (!listed) return {nullptr, FileError::NotFound};
+  if ((listed->attributes & Looked) != NoLink) return {nullptr, FileError::NotAFolder};
+  const FileIdentity identity = info->identity;
+  // Another folder has taken the name since it was opened.
+  if (listed->id != 0 && listed->id != identity.index) return {nullptr, FileError::Other};
+  return {std::make_unique<Win32Folder>(JoinPath(parent.Path(), name), identity, opened.Release()),
+          FileError::None, made};
+}
+
+OpenedFolder Subfolder(const Folder& parent, const std::string& name, ULONG disposition) {
+  const Win32Folder* own = Own(parent);
+  if (own == nullptr) return {nullptr, FileError::Other};
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (!wide) return {nullptr, FileError::NameInvalid};
+  NTSTATUS status = STATUS_SUCCESS;
+  ULONG_PTR information = 0;
+  Handle opened = OpenRelative(
+      own->Get(), *wide,
+      {FolderAccess, ShareAll, disposition, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT}, status,
+      &information);
+  if (!opened.Valid()) return {nullptr, ErrorFromStatus(status)};
+  return CheckedSubfolder(*own, name, *wide, opened, information == FILE_CREATED);
+}
+
+// Moves the entry `from` of the folder to `to` by the entry's own handle,
+// the link itself when it is one. The handle asks that the move be on the
+// disk before the call returns, so that a crash right after cannot bring
+// an earlier file back.
+FileError Move(const Folder& folder, const std::string& from, const std::string& to, bool replace) {
+  const Win32Folder* own = Own(folder);
+  if (own == nullptr) return FileError::Other;
+  const std::optional<std::wstring> wideFrom = EntryName(from);
+  const std::optional<std::wstring> wideTo = EntryName(to);
+  if (!wideFrom || !wideTo) return FileError::NameInvalid;
+  // Windows refuses to replace a read-only file; Wine replaces it all the
+  // same. It is looked at first, so that it stays as it is on either.
+  if (replace && ReadOnlyThere(own->Get(), *wideTo)) return FileError::ReadOnly;
+  NTSTATUS status = STATUS_SUCCESS;
+  const Handle moving = OpenRelative(
+      own->Get(), *wideFrom,
+      {DELETE, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_WRITE_THROUGH}, status);
+  if (!moving.Valid()) return ErrorFromStatus(status);
+  status = RenameByHandle(moving.Get(), own->Get(), *wideTo, replace);
+  if (NT_SUCCESS(status)) return FileError::None;
+  // Marked read-only after the look.
+  if (replace && status == STATUS_ACCESS_DENIED && ReadOnlyThere(own->Get(), *wideTo))
+    return FileError::ReadOnly;
+  return ErrorFromStatus(status);
+}
+
+// Removes the file `name` by a handle opened with `share`, the link itself
+// when it is one; folders are not removed.
+bool RemoveFile(const Folder& folder, const std::string& name, ULONG share) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return false;
+  NTSTATUS status = STATUS_SUCCESS;
+  Handle file = OpenRelative(own->Get(), *wide,
+                             {DELETE | FILE_READ_ATTRIBUTES, share, FILE_OPEN,
+                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
+                             status);
+  if (!file.Valid()) return false;
+  return MarkForDeletion(file.Get(), true) && file.Close();
+}
 
 }  // namespace
 
@@ -305,54 +712,6 @@ bool Win32FileServices::IsFolder(const std::string& path) {
   if (!wide) return false;
   const DWORD attributes = GetFileAttributesW(wide->c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool Win32FileServices::Exists(const std::string& path) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  return wide && GetFileAttributesW(wide->c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-EntryKind Win32FileServices::KindOf(const std::string& path) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return EntryKind::None;
-  const DWORD attributes = GetFileAttributesW(wide->c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::None;
-  // A junction or a symbolic link may lead anywhere, a folder above the
-  // walk's own included.
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
-  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
-  return EntryKind::File;
-}
-
-std::optional<FileIdentity> Win32FileServices::NameIdentity(const std::string& path) {
-  Handle entry(OpenForQuestions(path, FILE_FLAG_OPEN_REPARSE_POINT));
-  if (!entry.Valid()) return std::nullopt;
-  const std::optional<FileStamp> stamp = StampOf(entry.Get());
-  if (!stamp) return std::nullopt;
-  return stamp->identity;
-}
-
-std::optional<std::string> Win32FileServices::HeldName(const std::string& path) {
-  // A wildcard would make the search find other names; no name the program
-  // writes holds one.
-  if (!HostKeepsName(FileNamePart(path))) return std::nullopt;
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return std::nullopt;
-  // A search for one exact name reports the entry's own long name, however
-  // the name given reached it.
-  WIN32_FIND_DATAW entry{};
-  const HANDLE search =
-      FindFirstFileExW(wide->c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-  FindClose(search);
-  return WideToUtf8(entry.cFileName);
-}
-
-std::optional<FileStamp> Win32FileServices::Stamp(const std::string& path) {
-  Handle file(OpenForQuestions(path, 0));
-  if (!file.Valid()) return std::nullopt;
-  return StampOf(file.Get());
 }
 
 bool Win32FileServices::MakeFolder(const std::string& path) {
@@ -391,100 +750,6 @@ std::optional<std::vector<std::string>> Win32FileServices::ListFolder(const std:
   return names;
 }
 
-std::unique_ptr<InputFile> Win32FileServices::OpenRead(const std::string& path) {
-  // A reserved device name reaches the device, not a file: opening it is
-  // itself an act, and reading the console would wait for the keyboard.
-  if (!HostKeepsName(FileNamePart(path))) return nullptr;
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return nullptr;
-  // Others may go on reading and writing the file meanwhile; a change while
-  // it is read shows in its stamp.
-  const HANDLE handle = CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  auto input = std::make_unique<Win32Input>(handle);
-  // Only a file on a disk is read: a pipe or a device would block a run or
-  // feed it without end.
-  if (GetFileType(handle) != FILE_TYPE_DISK) return nullptr;
-  return input;
-}
-
-CreatedFile Win32FileServices::CreateNew(const std::string& path) {
-  return CreateExclusively(path, false);
-}
-
-CreatedFile Win32FileServices::CreateTemporary(const std::string& folder) {
-  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-    CreatedFile created = CreateExclusively(JoinPath(folder, TemporaryName()), true);
-    if (created.error != FileError::Exists) return created;
-  }
-  return {nullptr, FileError::Exists};
-}
-
-FileError Win32FileServices::Rename(const std::string& from, const std::string& to) {
-  const std::optional<std::wstring> wideFrom = SystemPath(from);
-  const std::optional<std::wstring> wideTo = SystemPath(to);
-  if (!wideFrom || !wideTo || !FitsAsName(to)) return FileError::NameInvalid;
-  const DWORD attributes = GetFileAttributesW(wideTo->c_str());
-  // A file its owner marked read-only is one they meant to keep as it is.
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
-    return FileError::ReadOnly;
-  // A file is replaced the Windows way, which keeps what the replaced file
-  // had: its security, its attributes, its short name. A link there is
-  // replaced as a name, never followed, as on every host.
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-    if (ReplaceFileW(wideTo->c_str(), wideFrom->c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                     nullptr, nullptr))
-      return FileError::None;
-    const DWORD error = GetLastError();
-    // Without a backup name this error says that the replaced file is gone
-    // already while the new one still has its temporary name: it is moved
-    // to the name the plain way, so that the name is not left empty.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH))
-      return FileError::None;
-    return ErrorFromLastError(error);
-  }
-  // The new name is on the disk before the call returns, so that a crash
-  // right after cannot bring the earlier file back.
-  if (MoveFileExW(wideFrom->c_str(), wideTo->c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return FileError::None;
-  return ErrorFromLastError(GetLastError());
-}
-
-FileError Win32FileServices::RenameToFree(const std::string& from, const std::string& to) {
-  const std::optional<std::wstring> wideFrom = SystemPath(from);
-  const std::optional<std::wstring> wideTo = SystemPath(to);
-  if (!wideFrom || !wideTo || !FitsAsName(to)) return FileError::NameInvalid;
-  // Without MOVEFILE_REPLACE_EXISTING the move fails on any taken name.
-  if (MoveFileExW(wideFrom->c_str(), wideTo->c_str(), MOVEFILE_WRITE_THROUGH))
-    return FileError::None;
-  return ErrorFromLastError(GetLastError());
-}
-
-bool Win32FileServices::Remove(const std::string& path) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  return wide && DeleteFileW(wide->c_str());
-}
-
-bool Win32FileServices::RemoveUnheld(const std::string& path) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return false;
-  // Shared with no one: a copy at work holds its temporary file unshared,
-  // so the open fails while it lives. A folder does not open this way, and
-  // a link is opened itself, never followed.
-  Handle file(CreateFileW(wide->c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!file.Valid()) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.Get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
-    return false;
-  return MarkForDeletion(file.Get(), true) && file.Close();
-}
-
 namespace {
 
 // The long form of a path as the system holds it, without the short names
@@ -501,6 +766,15 @@ std::optional<std::wstring> LongForm(const std::wstring& path) {
     }
     buffer.resize(size);
   }
+}
+
+// Opens an entry by its path only to ask about it: with no access to its
+// data, which no other program's sharing can refuse, and folders included.
+HANDLE OpenForQuestions(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return INVALID_HANDLE_VALUE;
+  return CreateFileW(wide->c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
 
 }  // namespace
@@ -526,27 +800,223 @@ bool Win32FileServices::InSystemFolder(const std::string& path) {
 }
 
 std::optional<std::int32_t> Win32FileServices::LastWriteTime(const std::string& path) {
-  Handle file(OpenForQuestions(path, 0));
-  if (!file.Valid()) return std::nullopt;
-  return DosTimeOf(file.Get());
+  const Handle file(OpenForQuestions(path));
+  FILETIME written{};
+  if (!file.Valid() || !GetFileTime(file.Get(), nullptr, nullptr, &written)) return std::nullopt;
+  return DosTimeOf(written);
 }
 
 bool Win32FileServices::SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) {
-  // The system would take a day past the month's end and make another day
-  // of it; such a value sets nothing here, as on every host.
-  if (!UnpackDosDateTime(dosDateTime)) return false;
-  const auto packed = static_cast<std::uint32_t>(dosDateTime);
-  FILETIME local{};
-  FILETIME written{};
-  if (!DosDateTimeToFileTime(static_cast<WORD>(packed >> 16), static_cast<WORD>(packed & 0xFFFF),
-                             &local) ||
-      !LocalFileTimeToFileTime(&local, &written))
-    return false;
+  const std::optional<FILETIME> written = FileTimeOfDos(dosDateTime);
+  if (!written) return false;
   const std::optional<std::wstring> wide = SystemPath(path);
   if (!wide) return false;
   // The name is set, never a link's target.
-  Handle file(CreateFileW(
-      wide->c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  return file.Valid() && SetFileTime(file.Get(), nullptr, nullptr, &written) != 0;
+  const Handle file(
+      CreateFileW(wide->c_str(), FILE_WRITE_ATTRIBUTES, ShareAll, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return file.Valid() && SetFileTime(file.Get(), nullptr, nullptr, &*written) != 0;
+}
+
+OpenedFolder Win32FileServices::OpenFolder(const std::string& path) {
+  const std::optional<std::wstring> wide = SystemPath(path);
+  if (!wide) return {nullptr, FileError::NameInvalid};
+  // Links on the way and at the end are followed: the user named the
+  // folder, or it is the program's own.
+  Handle opened(CreateFileW(wide->c_str(), FolderAccess, ShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!opened.Valid()) return {nullptr, ErrorFromLastError(GetLastError())};
+  const std::optional<FileInfo> info = InfoOf(opened.Get());
+  if (!info) return {nullptr, FileError::Other};
+  if ((info->attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {nullptr, FileError::NotAFolder};
+  return {std::make_unique<Win32Folder>(path, info->identity, opened.Release()), FileError::None};
+}
+
+OpenedFolder Win32FileServices::OpenSubfolder(const Folder& parent, const std::string& name) {
+  return Subfolder(parent, name, FILE_OPEN);
+}
+
+OpenedFolder Win32FileServices::MakeSubfolder(const Folder& parent, const std::string& name) {
+  return Subfolder(parent, name, FILE_OPEN_IF);
+}
+
+std::optional<std::vector<FolderEntry>> Win32FileServices::List(const Folder& folder) {
+  const Win32Folder* own = Own(folder);
+  if (own == nullptr) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  const bool read = ReadListing(own->Get(), nullptr, [&](const ListedEntry& entry) {
+    if (entry.name == L"." || entry.name == L"..") return;
+    // A name that is not valid UTF-16 cannot be held as UTF-8, and no run
+    // could open it again by its name; it is left out.
+    if (std::optional<std::string> name = WideToUtf8(entry.name))
+      entries.push_back(FolderEntry{std::move(*name), KindFromAttributes(entry.attributes)});
+  });
+  if (!read) return std::nullopt;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return NameBefore(a.name, b.name); });
+  return entries;
+}
+
+// Windows finds a file under its short 8.3 name too and ignores letter case,
+// and Wine cuts a name too long for the file system of Linux beneath it.
+bool Win32FileServices::KeepsExactNames(const Folder&) { return false; }
+
+EntryKind Win32FileServices::KindOf(const Folder& folder, const std::string& name) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return EntryKind::None;
+  // The listing tells what the entry is without opening it, so that a pipe
+  // is never opened, and under Wine it alone tells a link to a folder.
+  const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+  return listed ? KindFromAttributes(listed->attributes) : EntryKind::None;
+}
+
+std::optional<FileIdentity> Win32FileServices::NameIdentity(const Folder& folder,
+                                                            const std::string& name) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return std::nullopt;
+  NTSTATUS status = STATUS_SUCCESS;
+  const Handle entry =
+      OpenRelative(own->Get(), *wide,
+                   {FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT}, status);
+  if (entry.Valid()) {
+    const std::optional<FileInfo> info = InfoOf(entry.Get());
+    if (!info) return std::nullopt;
+    return info->identity;
+  }
+  // Windows opens no file that is marked for deletion, a temporary file at
+  // work among them; its folder's listing still tells which file it is, on
+  // the folder's volume.
+  if (status != STATUS_DELETE_PENDING) return std::nullopt;
+  const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+  if (!listed || listed->id == 0) return std::nullopt;
+  return FileIdentity{folder.Identity().volume, listed->id};
+}
+
+std::optional<FileStamp> Win32FileServices::Stamp(const Folder& folder, const std::string& name,
+                                                  Links links) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return std::nullopt;
+  const ULONG options = links == Links::Refuse ? FILE_OPEN_REPARSE_POINT : 0;
+  NTSTATUS status = STATUS_SUCCESS;
+  const Handle entry =
+      OpenRelative(own->Get(), *wide, {FILE_READ_ATTRIBUTES, ShareAll, FILE_OPEN, options}, status);
+  if (!entry.Valid()) return std::nullopt;
+  const std::optional<FileInfo> info = InfoOf(entry.Get());
+  if (!info) return std::nullopt;
+  if (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+    return std::nullopt;
+  return StampFrom(*info);
+}
+
+std::optional<std::string> Win32FileServices::HeldName(const Folder& folder,
+                                                       const std::string& name) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return std::nullopt;
+  // The listing asked for one name finds the entry under its short name
+  // too, and tells the long name it is held under, in its own letter case.
+  const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+  if (!listed) return std::nullopt;
+  return WideToUtf8(listed->name);
+}
+
+std::unique_ptr<InputFile> Win32FileServices::OpenRead(const Folder& folder,
+                                                       const std::string& name, Links links) {
+  const Win32Folder* own = Own(folder);
+  // A reserved device name reaches the device, not a file, by the usual
+  // functions; it is refused here all the same.
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return nullptr;
+  const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+  if (!listed) return nullptr;
+  const EntryKind kind = KindFromAttributes(listed->attributes);
+  if (kind == EntryKind::Folder || kind == EntryKind::Other ||
+      (kind == EntryKind::Link && links == Links::Refuse))
+    return nullptr;
+  // Others may go on reading and writing the file meanwhile; a change while
+  // it is read shows in its stamp.
+  const ULONG options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY |
+                        (links == Links::Refuse ? FILE_OPEN_REPARSE_POINT : 0);
+  NTSTATUS status = STATUS_SUCCESS;
+  Handle file = OpenRelative(
+      own->Get(), *wide,
+      {FILE_GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_OPEN, options}, status);
+  if (!file.Valid()) return nullptr;
+  // Only a file on a disk is read: a pipe or a device would block a run or
+  // feed it without end. Wine lists a pipe of Linux as a file.
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
+  const std::optional<FileInfo> info = InfoOf(file.Get());
+  if (!info || (info->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+      (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+    return nullptr;
+  return std::make_unique<Win32Input>(file.Release(), *info);
+}
+
+CreatedFile Win32FileServices::CreateTemporary(const Folder& folder) {
+  const Win32Folder* own = Own(folder);
+  if (own == nullptr) return {nullptr, FileError::Other};
+  for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+    const std::string name = TemporaryName();
+    const std::optional<std::wstring> wide = EntryName(name);
+    if (!wide) return {nullptr, FileError::NameInvalid};
+    // Shared with no one, and marked before a byte is written.
+    NTSTATUS status = STATUS_SUCCESS;
+    const Opening creation{TemporaryAccess | OwnerAccess, 0, FILE_CREATE, FILE_NON_DIRECTORY_FILE};
+    Handle file = OpenRelative(own->Get(), *wide, creation, status);
+    if (!file.Valid() && status == STATUS_ACCESS_DENIED) {
+      Opening without = creation;
+      without.access = TemporaryAccess;
+      file = OpenRelative(own->Get(), *wide, without, status);
+    }
+    if (!file.Valid()) {
+      if (status == STATUS_OBJECT_NAME_COLLISION) continue;
+      return {nullptr, ErrorFromStatus(status)};
+    }
+    if (!MarkForDeletion(file.Get(), true)) {
+      const FileError error = ErrorFromLastError(GetLastError());
+      // Its name is given up as the file goes: a file that cannot be
+      // marked is removed the usual way.
+      file.Close();
+      (void)RemoveFile(folder, name, ShareAll);
+      return {nullptr, error};
+    }
+    return {std::make_unique<Win32Output>(file.Release(), own->Get(), name), FileError::None};
+  }
+  return {nullptr, FileError::Exists};
+}
+
+FileError Win32FileServices::Rename(const Folder& folder, const std::string& from,
+                                    const std::string& to) {
+  return Move(folder, from, to, true);
+}
+
+FileError Win32FileServices::RenameToFree(const Folder& folder, const std::string& from,
+                                          const std::string& to) {
+  return Move(folder, from, to, false);
+}
+
+bool Win32FileServices::Remove(const Folder& folder, const std::string& name) {
+  return RemoveFile(folder, name, ShareAll);
+}
+
+bool Win32FileServices::RemoveUnheld(const Folder& folder, const std::string& name) {
+  const Win32Folder* own = Own(folder);
+  const std::optional<std::wstring> wide = EntryName(name);
+  if (own == nullptr || !wide) return false;
+  // Shared with no one: a copy at work holds its temporary file unshared,
+  // so the open fails while it lives. A folder does not open this way, and
+  // a link is opened itself, never followed.
+  NTSTATUS status = STATUS_SUCCESS;
+  Handle file = OpenRelative(own->Get(), *wide,
+                             {DELETE | FILE_READ_ATTRIBUTES, 0, FILE_OPEN,
+                              FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
+                             status);
+  if (!file.Valid()) return false;
+  const std::optional<FileInfo> info = InfoOf(file.Get());
+  if (!info || (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+    return false;
+  return MarkForDeletion(file.Get(), true) && file.Close();
 }

@@ -352,9 +352,9 @@ CASES = [
     Case("link_planted_in_the_output_folder_is_not_followed",
          tree_with_a_link_in_the_output, ["encrypt", "-r", "-f", "-o", "out", "src"], 1,
          {"y.CIP": NOTE_CIP},
-         stderr=["txtcip-cli: src/sub/x.txt: its output folder is a symbolic link or no "
-                 "folder; nothing written beneath it", summary(1, 2)],
-         check=elsewhere_untouched, posix=True),
+         stderr=["txtcip-cli: %s: its output folder is a symbolic link or no "
+                 "folder; nothing written beneath it" % sep("src/sub/x.txt"), summary(1, 2)],
+         check=elsewhere_untouched),
     Case("tree_past_the_path_limit_written_whole",
          deep_tree, ["encrypt", "-r", "-q", "-o", "out", "src"], 0, None, stderr=[],
          check=deep_outputs_all_written, posix=True),

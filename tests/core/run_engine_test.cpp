@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/faulty_file_services.h"
 #include "support/run_place.h"
@@ -108,8 +110,9 @@ TEST(RunEngine, GroupsSharedOutputsInTheirFilesOrder) {
   engine.Add(in, "e.pas", Links::Refuse, engine.Folders().AddChild(out, "other"));
   const RunStop stop = engine.CheckOutputs();
   ASSERT_EQ(stop.clashes.size(), 3u);
-  EXPECT_EQ(stop.clashes[2].output, "out/Deep/e.CIP");
-  EXPECT_EQ(stop.clashes[2].names, (std::vector<std::string>{"in/e.txt", "in/E.c"}));
+  EXPECT_EQ(stop.clashes[2].output, JoinPath(JoinPath("out", "Deep"), "e.CIP"));
+  EXPECT_EQ(stop.clashes[2].names,
+            (std::vector<std::string>{JoinPath("in", "e.txt"), JoinPath("in", "E.c")}));
   EXPECT_EQ(stop.clashes[0].output, "b.CIP");
   EXPECT_EQ(stop.clashes[0].names, (std::vector<std::string>{"b.txt", "B.c", "b.java"}));
   EXPECT_EQ(stop.clashes[1].output, "a.CIP");
@@ -143,12 +146,68 @@ TEST(RunEngine, FindsEachOutputThatIsAnInput) {
   const RunStop stop = engine.CheckOutputs();
   ASSERT_TRUE(stop.clashes.empty());
   ASSERT_EQ(stop.overwrites.size(), 2u);
-  EXPECT_EQ(stop.overwrites[0].name, "in/b.txt");
-  EXPECT_EQ(stop.overwrites[0].output, "out/b.CIP");
-  EXPECT_EQ(stop.overwrites[0].input, "in/b.txt");
-  EXPECT_EQ(stop.overwrites[1].name, "in/b3.txt");
-  EXPECT_EQ(stop.overwrites[1].output, "out/elsewhere/b3.CIP");
-  EXPECT_EQ(stop.overwrites[1].input, "in/b2.txt");
+  EXPECT_EQ(stop.overwrites[0].name, JoinPath("in", "b.txt"));
+  EXPECT_EQ(stop.overwrites[0].output, JoinPath("out", "b.CIP"));
+  EXPECT_EQ(stop.overwrites[0].input, JoinPath("in", "b.txt"));
+  EXPECT_EQ(stop.overwrites[1].name, JoinPath("in", "b3.txt"));
+  EXPECT_EQ(stop.overwrites[1].output, JoinPath(JoinPath("out", "elsewhere"), "b3.CIP"));
+  EXPECT_EQ(stop.overwrites[1].input, JoinPath("in", "b2.txt"));
+}
+
+// A cipher file kept open from its password check to its body is read again
+// from its start, and must still be the file, and the version, whose header
+// was checked; the files the run may not keep are opened anew, the same.
+TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
+  enum class Meanwhile { Nothing, Appended, Replaced };
+  struct Case {
+    const char* name;
+    std::size_t keep;
+    Meanwhile meanwhile;
+    FileOutcome outcome;
+  };
+  const Case cases[] = {
+      {"kept", 8, Meanwhile::Nothing, FileOutcome::Written},
+      {"kept, then appended to", 8, Meanwhile::Appended, FileOutcome::Changed},
+      {"kept, then another file at its name", 8, Meanwhile::Replaced, FileOutcome::Changed},
+      {"opened anew", 0, Meanwhile::Nothing, FileOutcome::Written},
+      {"opened anew, appended to", 0, Meanwhile::Appended, FileOutcome::Changed},
+      {"opened anew, another file at its name", 0, Meanwhile::Replaced, FileOutcome::Changed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    // Windows moves no file that a program holds open.
+    if (c.keep > 0 && c.meanwhile == Meanwhile::Replaced) continue;
+#endif
+    TempFolder temp;
+    const std::string body = "text of the first\r\n";
+    WriteBytes(temp / "in/a.CIP", CipherBytes("Secret7 .txt", "0", body));
+    WriteBytes(temp / "in/b.CIP", CipherBytes("Secret7 .txt", "0", "second"));
+    WriteBytes(temp / "out/keep", "");
+    HostFileServices files;
+    RunEngine engine(files, RunKind::Restoration, "Secret7");
+    engine.KeepInputsOpen(c.keep);
+    engine.Add(temp / "in/a.CIP", temp / "out");
+    engine.Add(temp / "in/b.CIP", temp / "out");
+    ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+    engine.PlanRestoredNames();
+    ASSERT_FALSE(engine.CheckOutputs().Stops());
+    if (c.meanwhile == Meanwhile::Appended) {
+      std::ofstream(FsPath(temp / "in/a.CIP"), std::ios::binary | std::ios::app) << "more";
+    } else if (c.meanwhile == Meanwhile::Replaced) {
+      std::filesystem::rename(FsPath(temp / "in/a.CIP"), FsPath(temp / "in/a.old"));
+      WriteBytes(temp / "in/a.CIP", CipherBytes("Secret7 .txt", "0", body));
+    }
+    engine.WritePass(false);
+    EXPECT_EQ(engine.Files()[0].outcome, c.outcome);
+    EXPECT_EQ(engine.Files()[1].outcome, FileOutcome::Written);
+    EXPECT_EQ(ReadBytes(temp / "out/b.txt"), "second");
+    if (c.outcome == FileOutcome::Written) {
+      EXPECT_EQ(ReadBytes(temp / "out/a.txt"), body);
+    } else {
+      EXPECT_EQ(ListNames(temp / "out"), "b.txt keep");
+    }
+  }
 }
 
 }  // namespace

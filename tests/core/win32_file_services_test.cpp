@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,10 +389,7 @@ TEST(Win32FileServices, ReadsThroughALinkToAFileOnlyWhenTold) {
   Win32FileServices files;
   WriteBytes(temp / "outside.txt", "outside");
   const LinkMade link(temp / "link.txt", temp / "outside.txt", LinkTo::File);
-  if (!link.Made()) {
-    std::cout << "no symbolic links to files on this system: the test is left out\n";
-    return;
-  }
+  if (!link.Made()) GTEST_SKIP() << "no symbolic links to files on this system";
   const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
   ASSERT_TRUE(folder);
   EXPECT_EQ(files.KindOf(*folder, "link.txt"), EntryKind::Link);

@@ -1,10 +1,11 @@
 #pragma once
 
 // File services for window tests that need no disk: the current folder is a
-// fixed name, every working folder exists, and Txt and Cip list the names
-// given. Nothing can be opened, created or changed, so a run that gets past
-// its questions reports every file as not written.
+// fixed name, every working folder exists and opens, and Txt and Cip list
+// the names given. Nothing can be opened, created or changed, so a run that
+// gets past its questions reports every file as not written.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,11 +20,6 @@ class ListedFiles : public FileServices {
 
   std::optional<std::string> CurrentFolder() override { return std::string("C:\\work"); }
   bool IsFolder(const std::string&) override { return true; }
-  bool Exists(const std::string&) override { return false; }
-  std::optional<FileIdentity> NameIdentity(const std::string&) override { return std::nullopt; }
-  std::optional<std::string> HeldName(const std::string&) override { return std::nullopt; }
-  EntryKind KindOf(const std::string&) override { return EntryKind::None; }
-  std::optional<FileStamp> Stamp(const std::string&) override { return std::nullopt; }
   bool MakeFolder(const std::string&) override { return true; }
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override {
     const std::string folder = FileNamePart(path);
@@ -31,20 +27,58 @@ class ListedFiles : public FileServices {
     if (folder == "Cip") return cip_;
     return std::vector<std::string>{};
   }
-  std::unique_ptr<InputFile> OpenRead(const std::string&) override { return nullptr; }
-  CreatedFile CreateNew(const std::string&) override { return {nullptr, FileError::Other}; }
-  CreatedFile CreateTemporary(const std::string&) override { return {nullptr, FileError::Other}; }
-  FileError Rename(const std::string&, const std::string&) override { return FileError::Other; }
-  FileError RenameToFree(const std::string&, const std::string&) override {
-    return FileError::Other;
-  }
-  bool Remove(const std::string&) override { return false; }
-  bool RemoveUnheld(const std::string&) override { return false; }
   bool InSystemFolder(const std::string&) override { return false; }
   std::optional<std::int32_t> LastWriteTime(const std::string&) override { return std::nullopt; }
   bool SetLastWriteTime(const std::string&, std::int32_t) override { return false; }
 
+  OpenedFolder OpenFolder(const std::string& path) override {
+    return {std::make_unique<ListedFolder>(path), FileError::None};
+  }
+  OpenedFolder OpenSubfolder(const Folder& parent, const std::string& name) override {
+    return {std::make_unique<ListedFolder>(JoinPath(parent.Path(), name)), FileError::None};
+  }
+  OpenedFolder MakeSubfolder(const Folder& parent, const std::string& name) override {
+    return OpenSubfolder(parent, name);
+  }
+  std::optional<std::vector<FolderEntry>> List(const Folder& folder) override {
+    const std::optional<std::vector<std::string>> names = ListFolder(folder.Path());
+    std::vector<FolderEntry> entries;
+    for (const std::string& name : *names)
+      if (name != "." && name != "..") entries.push_back({name, EntryKind::File});
+    return entries;
+  }
+  bool KeepsExactNames(const Folder&) override { return false; }
+
+  EntryKind KindOf(const Folder&, const std::string&) override { return EntryKind::None; }
+  std::optional<FileIdentity> NameIdentity(const Folder&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<FileStamp> Stamp(const Folder&, const std::string&, Links) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> HeldName(const Folder&, const std::string&) override {
+    return std::nullopt;
+  }
+  std::unique_ptr<InputFile> OpenRead(const Folder&, const std::string&, Links) override {
+    return nullptr;
+  }
+  CreatedFile CreateTemporary(const Folder&) override { return {nullptr, FileError::Other}; }
+  FileError Rename(const Folder&, const std::string&, const std::string&) override {
+    return FileError::Other;
+  }
+  FileError RenameToFree(const Folder&, const std::string&, const std::string&) override {
+    return FileError::Other;
+  }
+  bool Remove(const Folder&, const std::string&) override { return false; }
+  bool RemoveUnheld(const Folder&, const std::string&) override { return false; }
+
  private:
+  // A folder that stands for its path alone.
+  class ListedFolder : public Folder {
+   public:
+    explicit ListedFolder(std::string path) : Folder(std::move(path), FileIdentity{}) {}
+  };
+
   std::vector<std::string> txt_;
   std::vector<std::string> cip_;
 };
