@@ -1,8 +1,8 @@
-#include "platform/text_encoding.h"
-
 #include <iconv.h>
 
 #include <cerrno>
+
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -41,10 +41,14 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
 
 }  // namespace
 
+// Both encodings hold the ASCII bytes as themselves, so text of those alone
+// goes through as it is, without a converter for each file of a run.
 std::optional<std::string> HostToCp932(std::string_view text) {
+  if (IsAsciiText(text)) return std::string(text);
   return Convert("CP932", "UTF-8", text);
 }
 
 std::optional<std::string> Cp932ToHost(std::string_view bytes) {
+  if (IsAsciiText(bytes)) return std::string(bytes);
   return Convert("UTF-8", "CP932", bytes);
 }

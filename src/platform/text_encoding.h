@@ -9,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+// Whether every byte is ASCII, which UTF-8 and CP932 both hold as itself.
+inline bool IsAsciiText(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // nullopt when the text holds a character that CP932 cannot hold, or is not
 // valid UTF-8.
 std::optional<std::string> HostToCp932(std::string_view text);

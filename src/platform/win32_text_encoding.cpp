@@ -45,7 +45,10 @@ std::optional<std::string> WideToUtf8(std::wstring_view text) {
   return bytes;
 }
 
+// Both encodings hold the ASCII bytes as themselves, so text of those alone
+// goes through as it is.
 std::optional<std::string> HostToCp932(std::string_view text) {
+  if (IsAsciiText(text)) return std::string(text);
   const std::optional<std::wstring> wide = Utf8ToWide(text);
   if (!wide) return std::nullopt;
   if (wide->empty()) return std::string();
@@ -67,6 +70,7 @@ std::optional<std::string> HostToCp932(std::string_view text) {
 }
 
 std::optional<std::string> Cp932ToHost(std::string_view bytes) {
+  if (IsAsciiText(bytes)) return std::string(bytes);
   const std::optional<std::wstring> wide = ToWide(Cp932, bytes);
   if (!wide) return std::nullopt;
   return WideToUtf8(*wide);
