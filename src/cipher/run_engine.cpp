@@ -42,6 +42,9 @@ std::optional<std::string> RestoredName(const std::string& cipherName,
   // must not make it the output folder itself or the folder above.
   std::string name = ReplaceExtension(FileNamePart(cipherName), *extension);
   if (!HostKeepsName(name)) return std::nullopt;
+  // A file of the temporary files' form is taken for a dead run's leftover
+  // and removed by the next run: none is ever written under such a name.
+  if (IsTemporaryName(name)) return std::nullopt;
   return name;
 }
 
@@ -356,6 +359,27 @@ std::vector<InputOverwrite> RunEngine::FindOverwrittenInputs() {
   return overwrites;
 }
 
+bool RunEngine::IsInput(const Folder& folder, const std::string& name) {
+  // Known by identity, so that an input reached under another name, or
+  // through another folder, counts too; the inputs are looked at only once
+  // a name of the temporary files' form is met, which is rare.
+  const std::optional<FileIdentity> identity = services_.NameIdentity(folder, name);
+  if (!identity) return true;
+  if (!inputIdentities_) {
+    inputIdentities_.emplace();
+    for (const RunFile& file : files_) {
+      const ReachedFolder in = folders_.Get(file.inputFolder);
+      if (in.folder == nullptr) continue;
+      if (const auto entry = services_.NameIdentity(*in.folder, file.input))
+        inputIdentities_->insert({entry->volume, entry->index});
+      if (file.links == Links::Follow)
+        if (const auto stamp = services_.Stamp(*in.folder, file.input, Links::Follow))
+          inputIdentities_->insert({stamp->identity.volume, stamp->identity.index});
+    }
+  }
+  return inputIdentities_->count({identity->volume, identity->index}) != 0;
+}
+
 RunStop RunEngine::CheckOutputs() {
   RunStop stop;
   stop.clashes = FindOutputClashes();
@@ -433,7 +457,9 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
           // output. A folder the run made holds none.
           Survey& survey = surveys_[file.outputFolder];
           if (survey == Survey::HoldsTemporaries || (survey == Survey::NotLooked && !folder.made)) {
-            RemoveAbandonedTemporaries(services_, *folder.folder);
+            RemoveAbandonedTemporaries(services_, *folder.folder, [&](const std::string& name) {
+              return IsInput(*folder.folder, name);
+            });
           }
           survey = Survey::Cleared;
           file.outcome = WriteOne(file, *input.folder, *folder.folder, replace);

@@ -16,8 +16,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cipher/cipher_file.h"
@@ -192,6 +194,9 @@ class RunEngine {
   void SurveyOutputs();
   std::vector<InputOverwrite> FindOverwrittenInputs();
   std::vector<NameClash> FindOutputClashes() const;
+  // Whether the entry `name` of `folder` is one of the run's inputs (or
+  // cannot be told from one).
+  bool IsInput(const Folder& folder, const std::string& name);
 
   FileServices& services_;
   RunKind kind_;
@@ -207,4 +212,5 @@ class RunEngine {
   std::size_t keepLimit_ = 0;
   std::size_t kept_ = 0;
   bool timesStopped_ = false;
+  std::optional<std::set<std::pair<std::uint64_t, std::uint64_t>>> inputIdentities_;
 };

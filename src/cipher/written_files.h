@@ -14,9 +14,7 @@
 
 class WrittenFiles {
  public:
-  bool Holds(const FileIdentity& identity) const {
-    return identities_.count(Key(identity)) != 0;
-  }
+  bool Holds(const FileIdentity& identity) const { return identities_.count(Key(identity)) != 0; }
   void Add(const FileIdentity& identity) { identities_.insert(Key(identity)); }
 
  private:

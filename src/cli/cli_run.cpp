@@ -191,8 +191,11 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   // shown under the one the user typed.
   const FolderId outputRoot =
       run.Folders().AddRoot(AbsolutePath(*current, line.outputFolder), line.outputFolder);
-  if (run.Folders().Get(outputRoot).folder == nullptr) {
-    Console::WriteErr("txtcip-cli: " + line.outputFolder + ": no such folder\n");
+  const ReachedFolder output = run.Folders().Get(outputRoot);
+  if (output.folder == nullptr) {
+    Console::WriteErr("txtcip-cli: " + line.outputFolder +
+                      (output.error == FileError::NotAFolder ? ": is not a folder\n"
+                                                             : ": no such folder\n"));
     return Stopped;
   }
 

@@ -82,6 +82,9 @@ std::variant<CommandLine, UsageError> ReadCommandLine(const std::vector<std::str
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
+      // An empty argument, an unset shell variable's, names nothing: taken
+      // as a path it would be the current folder.
+      if (arg.empty()) return UsageError{"an empty argument names no file or folder"};
       line.paths.push_back(arg);
       continue;
     }

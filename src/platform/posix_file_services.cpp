@@ -305,19 +305,70 @@ class PosixInput : public InputFile {
   bool read_ = false;
 };
 
+// Whether the entry of `name` in the folder of `fd`, looked at a moment ago
+// as `before`, is still that file.
+bool StillThere(int fd, const std::string& name, const struct stat& before) {
+  struct stat there {};
+  return ::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         IdentityOf(there) == IdentityOf(before);
+}
+
+// Gives `from` the name `to` in the folder of `fd`, which must be free:
+// FileError::Exists when any entry has it at the moment of the move. By the
+// system's move that refuses a taken name; where a file system has none, by
+// a second name, which is refused the same way; where it has neither, over
+// a placeholder file of its own, made under the name only if the name is
+// free, and moved over only while the name still leads to it.
+FileError MoveToFree(int fd, const std::string& from, const std::string& to,
+                     PosixFileServices::FreeMove way) {
+  using FreeMove = PosixFileServices::FreeMove;
+  if (way == FreeMove::NoReplace) {
+    if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
+      return FileError::None;
+    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
+  }
+  if (way != FreeMove::Placeholder) {
+    if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
+      (void)::unlinkat(fd, from.c_str(), 0);
+      return FileError::None;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
+  }
+  struct stat source {};
+  if (::fstatat(fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
+  const int placeholderFd =
+      ::openat(fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (placeholderFd < 0) return ErrorFromErrno(errno);
+  struct stat placeholder {};
+  if (::fstat(placeholderFd, &placeholder) != 0) {
+    const int error = errno;
+    ::close(placeholderFd);
+    (void)::unlinkat(fd, to.c_str(), 0);
+    return ErrorFromErrno(error);
+  }
+  ::close(placeholderFd);
+  if (!StillThere(fd, to, placeholder)) return FileError::Exists;
+  if (::renameat(fd, from.c_str(), fd, to.c_str()) == 0) return FileError::None;
+  const int error = errno;
+  if (StillThere(fd, to, placeholder)) (void)::unlinkat(fd, to.c_str(), 0);
+  return ErrorFromErrno(error);
+}
+
 class PosixOutput : public OutputFile {
  public:
   // `folderFd` is the descriptor of the folder the file was made in, which
   // outlives it; `name` its name there, empty while it has none. `newMode`
   // is the mode of a new file, once it replaces none; `modeSet` tells that
   // the file was made with it.
-  PosixOutput(int fd, int folderFd, std::string name, bool held, mode_t newMode, bool modeSet)
+  PosixOutput(int fd, int folderFd, std::string name, bool held, mode_t newMode, bool modeSet,
+              PosixFileServices::FreeMove freeMove)
       : fd_(fd),
         folderFd_(folderFd),
         name_(std::move(name)),
         held_(held),
         newMode_(newMode),
-        modeSet_(modeSet) {}
+        modeSet_(modeSet),
+        freeMove_(freeMove) {}
   ~PosixOutput() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -370,6 +421,23 @@ class PosixOutput : public OutputFile {
     if (LinkUnnamed(fd_, folderFd_, name) != 0) return ErrorFromErrno(errno);
     name_ = name;
     return FileError::None;
+  }
+
+  // A file under a temporary name is moved while it is open, and so still
+  // held: no other run's clean-up can take it for a dead run's leftover
+  // between its close and its move.
+  std::optional<FileError> MoveTo(const std::string& name, bool replace) override {
+    if (fd_ < 0 || name_.empty()) return std::nullopt;
+    if (!PlainName(name)) return FileError::NameInvalid;
+    FileError moved = FileError::None;
+    if (replace) {
+      if (::renameat(folderFd_, name_.c_str(), folderFd_, name.c_str()) != 0)
+        moved = ErrorFromErrno(errno);
+    } else {
+      moved = MoveToFree(folderFd_, name_, name, freeMove_);
+    }
+    if (moved == FileError::None) name_ = name;
+    return moved;
   }
 
   // Only the permission bits are taken: a set-user or set-group bit on the
@@ -450,6 +518,7 @@ class PosixOutput : public OutputFile {
   bool held_;
   mode_t newMode_;
   bool modeSet_;
+  PosixFileServices::FreeMove freeMove_;
   std::optional<FileIdentity> identity_;
 };
 
@@ -462,14 +531,6 @@ bool RefusesUnnamedFiles(int error) {
 // Names with a random part are retried only a few times: a clash is a sign
 // that someone is guessing, not bad luck.
 constexpr int TemporaryNameAttempts = 16;
-
-// Whether the entry of `name` in the folder of `fd`, looked at a moment ago
-// as `before`, is still that file.
-bool StillThere(int fd, const std::string& name, const struct stat& before) {
-  struct stat there {};
-  return ::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         IdentityOf(there) == IdentityOf(before);
-}
 
 }  // namespace
 
@@ -703,7 +764,7 @@ CreatedFile PosixFileServices::CreateTemporary(const Folder& folder) {
         ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeAtOnce ? newFileMode_ : 0600);
     if (fd >= 0)
       return {std::make_unique<PosixOutput>(fd, folderFd, std::string(), false, newFileMode_,
-                                            modeAtOnce),
+                                            modeAtOnce, freeMove_),
               FileError::None};
     if (!RefusesUnnamedFiles(errno)) return {nullptr, ErrorFromErrno(errno)};
   }
@@ -721,7 +782,8 @@ CreatedFile PosixFileServices::CreateTemporary(const Folder& folder) {
       (void)::unlinkat(folderFd, name.c_str(), 0);
       return {nullptr, ErrorFromErrno(error)};
     }
-    return {std::make_unique<PosixOutput>(fd, folderFd, std::move(name), true, newFileMode_, false),
+    return {std::make_unique<PosixOutput>(fd, folderFd, std::move(name), true, newFileMode_, false,
+                                          freeMove_),
             FileError::None};
   }
   return {nullptr, FileError::Exists};
@@ -738,41 +800,7 @@ FileError PosixFileServices::Rename(const Folder& folder, const std::string& fro
 FileError PosixFileServices::RenameToFree(const Folder& folder, const std::string& from,
                                           const std::string& to) {
   if (!PlainName(from) || !PlainName(to)) return FileError::NameInvalid;
-  const int fd = FdOf(folder);
-  if (freeMove_ == FreeMove::NoReplace) {
-    if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
-      return FileError::None;
-    if (errno != EINVAL && errno != ENOSYS) return ErrorFromErrno(errno);
-  }
-  if (freeMove_ != FreeMove::Placeholder) {
-    // A second name fails on any taken one; the first is dropped after.
-    if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) == 0) {
-      (void)::unlinkat(fd, from.c_str(), 0);
-      return FileError::None;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP) return ErrorFromErrno(errno);
-  }
-  // The name is taken with a file of this program's own, which fails on a
-  // taken name, and the file is moved over that one only while the name
-  // still leads to it.
-  struct stat source {};
-  if (::fstatat(fd, from.c_str(), &source, AT_SYMLINK_NOFOLLOW) != 0) return ErrorFromErrno(errno);
-  const int placeholderFd =
-      ::openat(fd, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (placeholderFd < 0) return ErrorFromErrno(errno);
-  struct stat placeholder {};
-  if (::fstat(placeholderFd, &placeholder) != 0) {
-    const int error = errno;
-    ::close(placeholderFd);
-    (void)::unlinkat(fd, to.c_str(), 0);
-    return ErrorFromErrno(error);
-  }
-  ::close(placeholderFd);
-  if (!StillThere(fd, to, placeholder)) return FileError::Exists;
-  if (::renameat(fd, from.c_str(), fd, to.c_str()) == 0) return FileError::None;
-  const int error = errno;
-  if (StillThere(fd, to, placeholder)) (void)::unlinkat(fd, to.c_str(), 0);
-  return ErrorFromErrno(error);
+  return MoveToFree(FdOf(folder), from, to, freeMove_);
 }
 
 bool PosixFileServices::Remove(const Folder& folder, const std::string& name) {

@@ -58,6 +58,9 @@ def cipher(body, extension=b".txt", password=PASSWORD.encode("cp932"), date=-1):
     return header + bytes(b if b in (10, 13) else (b + SCRAMBLE) % 256 for b in body)
 
 
+# A name of the form the program gives its temporary files, stem only.
+TEMPORARY_FORM = ".txtcip-0123456789abcdef0123456789abcdef"
+
 # Even seconds, so that the 2-second resolution keeps them exactly.
 SOURCE_TIME = 1600000000
 
@@ -378,6 +381,25 @@ CASES = [
          ["encrypt", "-o", "out", "bin.txt", "memo.txt"], 1, {"memo.CIP": MEMO_CIP},
          stderr=["txtcip-cli: bin.txt: holds bytes a cipher file cannot carry (0xFF, 0x02, "
                  "0x0F, or a byte 26 before its end)", summary(1, 2)]),
+    Case("empty_argument_is_a_usage_error",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "out", ""], 2, {},
+         stderr=["txtcip-cli: an empty argument names no file or folder"]),
+    Case("output_folder_that_is_a_file_is_told_as_such",
+         {"memo.txt": MEMO, "afile": b"x"}, ["encrypt", "-o", "afile", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: afile: is not a folder"]),
+    # The temporary files' form is the clean-up's: no output takes it, and
+    # no input of the run is taken for a dead run's leftover.
+    Case("no_output_of_the_temporary_form",
+         {TEMPORARY_FORM + ".CIP": cipher(b"x", b".tmp"), "memo.CIP": MEMO_CIP},
+         ["restore", "-o", "out", TEMPORARY_FORM + ".CIP", "memo.CIP"], 1, {"memo.txt": MEMO},
+         stderr=["txtcip-cli: %s.CIP: stored extension refused: it reaches out of the folder "
+                 "or names nothing safe" % TEMPORARY_FORM, summary(1, 2)]),
+    Case("input_of_the_temporary_form_is_never_cleaned_away",
+         {"out/" + TEMPORARY_FORM + ".tmp": MEMO},
+         ["encrypt", "-q", "-o", "out", "out/" + TEMPORARY_FORM + ".tmp"], 0,
+         {TEMPORARY_FORM + ".tmp": MEMO,
+          TEMPORARY_FORM + ".CIP": cipher(MEMO, b".tmp", date=dos_date(SOURCE_TIME))},
+         stderr=[]),
     Case("missing_output_folder_is_a_usage_error",
          {"memo.txt": MEMO}, ["encrypt", "-o", "nowhere", "memo.txt"], 2, None,
          stderr=["txtcip-cli: nowhere: no such folder"],

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cipher/abandoned_temporaries.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -128,6 +130,68 @@ TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
   }
   EXPECT_EQ(ReadBytes(output), "earlier");
   EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+}
+
+// The host's file services, but another run clears the folder of dead
+// runs' temporary files the moment a file being written is closed.
+class CleanedAtClose : public HostFileServices {
+ public:
+  using HostFileServices::HostFileServices;
+
+  CreatedFile CreateTemporary(const Folder& folder) override {
+    CreatedFile created = HostFileServices::CreateTemporary(folder);
+    if (created.file != nullptr)
+      created.file = std::make_unique<Output>(std::move(created.file), folder, *this);
+    return created;
+  }
+
+ private:
+  class Output : public OutputFile {
+   public:
+    Output(std::unique_ptr<OutputFile> real, const Folder& folder, CleanedAtClose& owner)
+        : real_(std::move(real)), folder_(folder), owner_(owner) {}
+    bool Write(const char* data, std::size_t size) override { return real_->Write(data, size); }
+    bool Sync() override { return real_->Sync(); }
+    bool Close() override {
+      const bool closed = real_->Close();
+      RemoveAbandonedTemporaries(owner_, folder_);
+      return closed;
+    }
+    FileIdentity Identity() override { return real_->Identity(); }
+    const std::string& Name() const override { return real_->Name(); }
+    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
+    bool TakePermissions(const std::string& name,
+                         const std::optional<FileIdentity>& replaced) override {
+      return real_->TakePermissions(name, replaced);
+    }
+    std::optional<FileError> MoveTo(const std::string& name, bool replace) override {
+      return real_->MoveTo(name, replace);
+    }
+    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
+
+   private:
+    std::unique_ptr<OutputFile> real_;
+    const Folder& folder_;
+    CleanedAtClose& owner_;
+  };
+};
+
+// A file under a temporary name stays held until it stands at its final
+// name: another run's clean-up never takes it for a dead run's leftover,
+// replacing an earlier file or taking a free name.
+TEST_P(ReplacingOutputTest, TemporaryFileStaysHeldUntilInPlace) {
+  for (const bool replace : {true, false}) {
+    SCOPED_TRACE(replace ? "replacing" : "to a free name");
+    if (!replace) std::filesystem::remove(FsPath(output));
+    CleanedAtClose files = Files<CleanedAtClose>();
+    OutputAt out(files, output);
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->Write("new", 3));
+    EXPECT_EQ(out->Commit(CommitPlan{nullptr, replace, std::nullopt, false}),
+              CommitResult::Committed);
+    EXPECT_EQ(ReadBytes(output), "new");
+    EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
+  }
 }
 
 TEST_P(ReplacingOutputTest, MovedOutputKeepsItsFile) {
