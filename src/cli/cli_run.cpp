@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "cli/input_walk.h"
 #include "cli/password_source.h"
+#include "cli/person_text.h"
 #include "cli/progress_line.h"
 #include "filelist/folder_scan.h"
 #include "platform/console.h"
@@ -32,6 +33,11 @@ constexpr int Stopped = 2;
 
 using Json = nlohmann::ordered_json;
 
+// A line to the user on standard error, its names shown safely.
+void TellUser(const std::string& line) {
+  Console::WriteErr("txtcip-cli: " + ForPerson(line, Console::ShowsUtf8()) + "\n");
+}
+
 // Standard error and the JSON lines: every text to the user goes through
 // here, so that the progress line is cleared first.
 class Reporter {
@@ -41,7 +47,7 @@ class Reporter {
 
   void Tell(const std::string& subject, const std::string& text) {
     progress_.Clear();
-    Console::WriteErr("txtcip-cli: " + (subject.empty() ? text : subject + ": " + text) + "\n");
+    TellUser(subject.empty() ? text : subject + ": " + text);
   }
 
   void Line(const Json& object) {
@@ -65,7 +71,7 @@ class Reporter {
 
   void Summary(const std::string& text) {
     progress_.Clear();
-    if (!quiet_) Console::WriteErr("txtcip-cli: " + text + "\n");
+    if (!quiet_) TellUser(text);
   }
 
   ProgressLine& Progress() { return progress_; }
@@ -178,7 +184,7 @@ int TellStop(Reporter& report, const RunStop& stop) {
 
 std::optional<std::string> CurrentFolder(FileServices& files) {
   std::optional<std::string> current = files.CurrentFolder();
-  if (!current) Console::WriteErr("txtcip-cli: cannot tell the current folder\n");
+  if (!current) TellUser("cannot tell the current folder");
   return current;
 }
 
@@ -191,11 +197,10 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   // shown under the one the user typed.
   const FolderId outputRoot =
       run.Folders().AddRoot(AbsolutePath(*current, line.outputFolder), line.outputFolder);
-  const ReachedFolder output = run.Folders().Get(outputRoot);
-  if (output.folder == nullptr) {
-    Console::WriteErr("txtcip-cli: " + line.outputFolder +
-                      (output.error == FileError::NotAFolder ? ": is not a folder\n"
-                                                             : ": no such folder\n"));
+  const ReachedFolder top = run.Folders().Get(outputRoot);
+  if (top.folder == nullptr) {
+    TellUser(line.outputFolder +
+             (top.error == FileError::NotAFolder ? ": is not a folder" : ": no such folder"));
     return Stopped;
   }
 
@@ -206,7 +211,7 @@ int WriteRun(FileServices& files, const CommandLine& line) {
 
   std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
-    Console::WriteErr("txtcip-cli: " + problem->message + "\n");
+    TellUser(problem->message);
     return Stopped;
   }
   run.SetPassword(std::move(std::get<std::string>(password)));
@@ -290,7 +295,7 @@ int CheckRun(FileServices& files, const CommandLine& line) {
   const NamedFiles found = FindNamedFiles(files, *current, line.paths);
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
-    Console::WriteErr("txtcip-cli: " + problem->message + "\n");
+    TellUser(problem->message);
     return Stopped;
   }
   Reporter report(line.json, true, found.files.size());
@@ -316,8 +321,8 @@ int CheckRun(FileServices& files, const CommandLine& line) {
                  : (header->overlong ? "header line too long" : "stored extension refused");
     text += ", ";
     text += date.empty() ? "no valid stored time" : date;
-    text += matches ? ", password matches\n" : ", password does not match\n";
-    if (!line.json) Console::WriteOut(text);
+    text += matches ? ", password matches" : ", password does not match";
+    if (!line.json) Console::WriteOut(ForPerson(text, Console::ShowsUtf8()) + "\n");
     report.Line(Json{{"input", input.shown},
                      {"output", name ? Json(*name) : Json(nullptr)},
                      {"date", date.empty() ? Json(nullptr) : Json(date)},
@@ -333,7 +338,7 @@ int CheckRun(FileServices& files, const CommandLine& line) {
 int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files) {
   const std::variant<CommandLine, UsageError> read = ReadCommandLine(args);
   if (const auto* error = std::get_if<UsageError>(&read)) {
-    Console::WriteErr("txtcip-cli: " + error->message + "\n");
+    TellUser(error->message);
     return Stopped;
   }
   const CommandLine& line = std::get<CommandLine>(read);

@@ -21,6 +21,10 @@ void WriteErr(std::string_view text);
 // progress line that is rewritten in place makes sense.
 bool ErrIsTerminal();
 
+// Whether the user's terminal and logs show UTF-8: the locale's encoding
+// on POSIX; on Windows, where text goes to the console as UTF-16, always.
+bool ShowsUtf8();
+
 // Shows `prompt` on the terminal and reads one line there without echo, its
 // line break removed. nullopt when the process has no terminal to ask, or
 // reading it fails.

@@ -98,6 +98,11 @@ std::optional<std::string> ReadLine(int fd) {
   return line;
 }
 
+bool ShowsUtf8() {
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr && std::string_view(codeset) == "UTF-8";
+}
+
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;

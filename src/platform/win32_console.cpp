@@ -116,6 +116,8 @@ std::optional<std::string> Environment(const char* name) {
   return WideToUtf8(value);
 }
 
+bool ShowsUtf8() { return true; }
+
 std::optional<std::string> LocaleToHost(std::string_view bytes) {
   // A file written on this system holds UTF-8 (a byte order mark first,
   // from Notepad) or the system's ANSI code page; UTF-8 is tried first,

@@ -400,6 +400,31 @@ CASES = [
          {TEMPORARY_FORM + ".tmp": MEMO,
           TEMPORARY_FORM + ".CIP": cipher(MEMO, b".tmp", date=dos_date(SOURCE_TIME))},
          stderr=[]),
+    # A name is outside input: its control bytes (C0, DEL, C1) and the bytes
+    # that are no text in the locale reach the terminal escaped, never raw;
+    # JSON keeps the exact name.
+    Case("names_shown_with_their_control_bytes_escaped",
+         {"ok.txt": MEMO},
+         ["encrypt", "-o", "out", "ok.txt", "a\x1b]0;owned\x07\r\nb.txt",
+          "c\x7f\u009b2J\udcff.txt"], 1, {"ok.CIP": MEMO_CIP},
+         stderr=["txtcip-cli: a\\033]0;owned\\007\\015\\012b.txt: no such file or folder",
+                 "txtcip-cli: c\\177\\302\\2332J\\377.txt: no such file or folder",
+                 summary(1, 3)], posix=True),
+    Case("check_lines_show_names_escaped",
+         {"x\x1b[2J.CIP": MEMO_CIP}, ["check", "x\x1b[2J.CIP"], 0, None, stderr=[],
+         check=lambda t, folder, r: t.assertEqual(r.stdout.decode().splitlines(), [
+             "x\\033[2J.CIP: restores to x\\033[2J.txt, %s, password matches"
+             % time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(SOURCE_TIME))]),
+         posix=True),
+    Case("json_keeps_the_exact_name",
+         {}, ["encrypt", "--json", "-q", "-o", "out", "a\x1b.txt"], 1, {},
+         json_lines=[{"input": "a\x1b.txt", "status": "refused"},
+                     {"summary": True, "files": 1, "written": 0}], posix=True),
+    Case("names_that_are_no_text_in_the_locale_escaped",
+         {}, ["encrypt", "-o", "out", "日本.txt"], 1, {},
+         stderr=["txtcip-cli: \\346\\227\\245\\346\\234\\254.txt: no such file or folder",
+                 summary(0, 1)],
+         env=dict(WITH_PASSWORD, LANG="C", LC_ALL="C"), posix=True),
     Case("missing_output_folder_is_a_usage_error",
          {"memo.txt": MEMO}, ["encrypt", "-o", "nowhere", "memo.txt"], 2, None,
          stderr=["txtcip-cli: nowhere: no such folder"],
