@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/shared_state.h"
+#include "cipher/cipher_file.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -17,9 +18,12 @@ std::size_t CharacterLength(unsigned char lead) {
   return 1;
 }
 
+// The length in CP932 of text the field can hold: only characters CP932
+// holds, and none that a cipher file's header cannot carry (the control
+// characters), since a password holding one would never restore.
 std::optional<std::size_t> Cp932Length(std::string_view text) {
   const std::optional<std::string> bytes = HostToCp932(text);
-  if (!bytes) return std::nullopt;
+  if (!bytes || !CanStoreInHeader(*bytes)) return std::nullopt;
   return bytes->size();
 }
 

@@ -2,7 +2,8 @@
 
 // The password field's limit, for both windows: PasswordLength bytes counted
 // in CP932, so that a full-width character counts as two, and only
-// characters CP932 can hold. Texts are UTF-8.
+// characters CP932 can hold and a cipher file's header can carry (no
+// control characters). Texts are UTF-8.
 
 #include <string>
 #include <string_view>

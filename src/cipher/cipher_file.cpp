@@ -344,6 +344,17 @@ bool CanCarry(std::string_view wholeSource) {
   return AllCarryable(reinterpret_cast<const unsigned char*>(wholeSource.data()), mark);
 }
 
+bool CanStoreInHeader(std::string_view bytes) {
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    const unsigned char scrambled = Scramble(byte);
+    if (byte < 0x20 || byte == 0x7F || scrambled == CR || scrambled == LF ||
+        scrambled == TextEndMark)
+      return false;
+  }
+  return true;
+}
+
 std::string HeaderText(std::string_view password, std::string_view extension) {
   std::string text(password);
   text += ' ';

@@ -55,6 +55,12 @@ constexpr unsigned char Unscramble(unsigned char b) {
 // which is dropped).
 bool CanCarry(std::string_view wholeSource);
 
+// Whether bytes can stand in the header line (a password, an extension) and
+// be read back as they are: no NUL or other control byte (DEL included), and
+// none that the scramble turns into a line break or the end mark (0xFF,
+// which no CP932 text holds, besides the control bytes 0x02 and 0x0F).
+bool CanStoreInHeader(std::string_view bytes);
+
 // The header line's text before its CR LF, unscrambled:
 // password + " " + extension. The extension is CP932 bytes.
 std::string HeaderText(std::string_view password, std::string_view extension);

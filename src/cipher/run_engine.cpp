@@ -138,8 +138,15 @@ void RunEngine::Add(FolderId inputFolder, std::string input, Links links, Folder
   file.outputFolder = outputFolder;
   file.links = links;
   if (kind_ == RunKind::Encryption) {
-    file.output = CipherName(input);
-    file.planned = true;
+    // The header keeps the source's extension: one it cannot carry (a
+    // control byte) would restore to another name, its bytes in the text.
+    const std::optional<std::string> extension = HostToCp932(FileExtension(input));
+    if (!extension || !CanStoreInHeader(*extension)) {
+      file.outcome = FileOutcome::NameNotStored;
+    } else {
+      file.output = CipherName(input);
+      file.planned = true;
+    }
   }
   file.input = std::move(input);
   files_.push_back(std::move(file));

@@ -51,6 +51,7 @@ enum class FileOutcome : std::uint8_t {
   ReadOnly,        // the file at the output name is read-only, and stays as it is
   NotAtName,       // once put in place, the output is not found under its name
   FolderRefused,   // a link or anything but a folder stands where its output folder goes
+  NameNotStored,   // the source's extension holds bytes a cipher file's header cannot carry
 };
 
 // What the run saw at an output's name when it looked through its folder.

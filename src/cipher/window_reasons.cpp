@@ -28,6 +28,8 @@ std::string_view WindowReason(FileOutcome outcome) {
     // Dest is never beneath a link of the run's own making: it is opened
     // as the user's folder, links and all.
     case FileOutcome::FolderRefused:
+    // The scan lists only the extensions it knows, which hold no such byte.
+    case FileOutcome::NameNotStored:
     case FileOutcome::CannotWrite:
     case FileOutcome::Pending:
     case FileOutcome::Written:

@@ -127,6 +127,9 @@ std::string OutcomeText(FileOutcome outcome) {
       return "its output was put in place, but the system does not hold it under its name";
     case FileOutcome::FolderRefused:
       return "its output folder is a symbolic link or no folder; nothing written beneath it";
+    case FileOutcome::NameNotStored:
+      return "its name cannot be stored: its extension holds a control byte, which a cipher "
+             "file's header cannot carry";
     case FileOutcome::Pending:
     case FileOutcome::Written:
       break;
@@ -141,6 +144,7 @@ const char* StatusOf(FileOutcome outcome) {
       return "written";
     case FileOutcome::HeaderTooLong:
     case FileOutcome::BadExtension:
+    case FileOutcome::NameNotStored:
       return "refused";
     default:
       return "not-written";

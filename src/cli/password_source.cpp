@@ -9,6 +9,7 @@
 #endif
 
 #include "app/shared_state.h"
+#include "cipher/cipher_file.h"
 #include "platform/console.h"
 #include "platform/text_encoding.h"
 
@@ -38,6 +39,21 @@ PasswordProblem Unreadable(const std::string& where) {
   return PasswordProblem{"cannot read the password from " + where};
 }
 
+// What is wrong with a password line read from `where`, if anything.
+std::optional<PasswordProblem> LineProblem(const std::string& line, const std::string& where) {
+  if (line.size() > Console::LineLimit)
+    return PasswordProblem{"the first line of " + where + " is longer than " +
+                           std::to_string(Console::LineLimit) + " bytes; a password is " +
+                           std::to_string(PasswordLength)};
+#ifndef _WIN32
+  // Windows' own editors start a UTF-8 file with a byte order mark, which
+  // the Windows program takes off; here it would be part of the password.
+  if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+    return PasswordProblem{where + " begins with a UTF-8 byte order mark; save it without one"};
+#endif
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, bool twice) {
@@ -45,6 +61,7 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
   if (line.passwordFile) {
     const std::optional<std::string> bytes = FileLine(*line.passwordFile);
     if (!bytes) return Unreadable(*line.passwordFile);
+    if (const auto problem = LineProblem(*bytes, *line.passwordFile)) return *problem;
     text = Console::LocaleToHost(*bytes);
     if (!text)
       return PasswordProblem{"the password in " + *line.passwordFile +
@@ -53,11 +70,15 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
     const std::optional<std::string> bytes = Console::ReadLine(*line.passwordFd);
     const std::string where = "descriptor " + std::to_string(*line.passwordFd);
     if (!bytes) return Unreadable(where);
+    if (const auto problem = LineProblem(*bytes, where)) return *problem;
     text = Console::LocaleToHost(*bytes);
     if (!text)
       return PasswordProblem{"the password from " + where + " is not text in the current locale"};
-  } else if (std::optional<std::string> variable = Console::Environment(PasswordVariable)) {
-    text = std::move(variable);
+  } else if (Console::HasEnvironment(PasswordVariable)) {
+    text = Console::Environment(PasswordVariable);
+    if (!text)
+      return PasswordProblem{std::string("the password in the environment variable ") +
+                             PasswordVariable + " is not text in the current locale"};
   } else {
     text = Console::ReadHidden("Password: ");
     if (!text) {
@@ -74,6 +95,12 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
 
   const std::optional<std::string> bytes = HostToCp932(*text);
   if (!bytes) return PasswordProblem{"the password holds characters code page 932 cannot hold"};
+  // Such a password would be written into every header and then never
+  // match: refused before anything is written.
+  if (!CanStoreInHeader(*bytes)) {
+    return PasswordProblem{
+        "the password holds a control character, which a cipher file's header cannot carry"};
+  }
   if (bytes->size() != static_cast<std::size_t>(PasswordLength)) {
     return PasswordProblem{"the password must be " + std::to_string(PasswordLength) +
                            " bytes in code page 932; it is " + std::to_string(bytes->size())};

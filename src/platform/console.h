@@ -5,6 +5,7 @@
 // Windows console; a password is read from the terminal without echo.
 // What the texts say is the command line's business, not this file's.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,16 @@ std::optional<std::string> ReadHidden(std::string_view prompt);
 // nullopt when the descriptor cannot be read.
 std::optional<std::string> ReadLine(int fd);
 
+// A line is read no further than this: a password is 7 bytes, and a file
+// without a line break (/dev/zero, a large file) must not be read to its end.
+// A longer line comes back cut just past this length.
+inline constexpr std::size_t LineLimit = 4096;
+
+// Whether an environment variable is set, to any value.
+bool HasEnvironment(const char* name);
+
 // The value of an environment variable, converted to UTF-8; nullopt when it
-// is not set.
+// is not set, or is not text in the locale's encoding.
 std::optional<std::string> Environment(const char* name);
 
 // Bytes in the user's locale (a line of a file, a descriptor's) as UTF-8;

@@ -93,6 +93,7 @@ std::optional<std::string> ReadLine(int fd) {
     if (got < 0) return std::nullopt;
     if (got == 0 || c == '\n') break;
     line += c;
+    if (line.size() > LineLimit) break;
   }
   DropLineBreak(line);
   return line;
@@ -102,6 +103,8 @@ bool ShowsUtf8() {
   const char* codeset = ::nl_langinfo(CODESET);
   return codeset != nullptr && std::string_view(codeset) == "UTF-8";
 }
+
+bool HasEnvironment(const char* name) { return std::getenv(name) != nullptr; }
 
 std::optional<std::string> Environment(const char* name) {
   const char* value = std::getenv(name);

@@ -103,9 +103,15 @@ std::optional<std::string> ReadLine(int fd) {
     if (got < 0) return std::nullopt;
     if (got == 0 || c == '\n') break;
     line += c;
+    if (line.size() > LineLimit) break;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+bool HasEnvironment(const char* name) {
+  const std::optional<std::wstring> wideName = Utf8ToWide(name);
+  return wideName && _wgetenv(wideName->c_str()) != nullptr;
 }
 
 std::optional<std::string> Environment(const char* name) {

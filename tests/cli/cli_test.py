@@ -320,6 +320,43 @@ CASES = [
          {"memo.txt": MEMO, "_pass": password_file},
          ["encrypt", "-q", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 0,
          {"memo.CIP": MEMO_CIP}, stderr=[], env={"TXTCIP_PASSWORD": "zzzzzzz"}),
+    # A password source is read no further than its first line, within a
+    # bound, and a password a header cannot carry, or one that is no text,
+    # is refused with its reason before anything is written.
+    Case("password_file_without_a_line_break_read_within_a_bound",
+         {"memo.txt": MEMO, "zeros": b"\0" * 50000},
+         ["encrypt", "--password-file", "zeros", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: the first line of zeros is longer than 4096 bytes; a password "
+                 "is 7"]),
+    Case("password_from_an_endless_device_read_within_a_bound",
+         {"memo.txt": MEMO}, ["encrypt", "--password-file", "/dev/zero", "-o", "out", "memo.txt"],
+         2, {}, stderr=["txtcip-cli: the first line of /dev/zero is longer than 4096 bytes; a "
+                        "password is 7"], posix=True),
+    Case("password_a_header_cannot_carry_refused",
+         {"memo.txt": MEMO, "pass.txt": b"abc\x0fefg\n"},
+         ["encrypt", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: the password holds a control character, which a cipher file's "
+                 "header cannot carry"]),
+    Case("password_of_a_control_byte_from_the_environment_refused",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: the password holds a control character, which a cipher file's "
+                 "header cannot carry"], env={"TXTCIP_PASSWORD": "abc\x02efg"}),
+    Case("password_in_the_environment_that_is_no_text_told",
+         {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: the password in the environment variable TXTCIP_PASSWORD is not "
+                 "text in the current locale"], env={"TXTCIP_PASSWORD": "abc\udcffefg"},
+         posix=True),
+    Case("password_file_with_a_byte_order_mark_told",
+         {"memo.txt": MEMO, "pass.txt": b"\xef\xbb\xbf" + PASSWORD.encode() + b"\n"},
+         ["encrypt", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: pass.txt begins with a UTF-8 byte order mark; save it without one"],
+         posix=True),
+    Case("source_whose_extension_a_header_cannot_carry_refused",
+         {"memo.t\x01": MEMO, "memo.txt": MEMO},
+         ["encrypt", "-o", "out", "memo.t\x01", "memo.txt"], 1, {"memo.CIP": MEMO_CIP},
+         stderr=["txtcip-cli: memo.t\\001: its name cannot be stored: its extension holds a "
+                 "control byte, which a cipher file's header cannot carry", summary(1, 2)],
+         posix=True),
     Case("password_from_a_descriptor",
          {"memo.txt": MEMO},
          ["encrypt", "-q", "--password-fd", "0", "-o", "out", "memo.txt"], 0,

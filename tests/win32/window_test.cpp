@@ -281,6 +281,11 @@ TEST_F(Win32Window, PasswordFieldKeepsSevenCp932Bytes) {
       {"between characters", L"ab", 1, L"XYZWVUT", "aXYZWVb"},
       {"full-width", L"", 0, WideFromUtf8("漢字漢字"), "漢字漢"},
       {"into a full field", L"abcdefg", 7, L"x", "abcdefg"},
+      {"control characters a cipher file cannot carry dropped", L"", 0,
+       L"a\x02"
+       L"b\tc\x0f"
+       L"d",
+       "abcd"},
   };
   for (const auto& c : pastes) {
     SCOPED_TRACE(c.title);

@@ -156,18 +156,30 @@ class WindowInput : public QObject {
     QTest::addColumn<QString>("kept");
 
     const QString kanji = QString::fromUtf8("漢字漢字");
-    QTest::newRow("into the empty field, past the limit")
-        << QString() << 0 << false << "abcdefghi" << "abcdefg";
-    QTest::newRow("within the limit") << QString() << 0 << false << "abc" << "abc";
-    QTest::newRow("after text") << "abc" << 3 << false << "defghij" << "abcdefg";
-    QTest::newRow("between characters") << "ab" << 1 << false << "XYZWVUT" << "aXYZWVb";
+    QTest::newRow("into the empty field, past the limit") << QString() << 0 << false << "abcdefghi"
+                                                          << "abcdefg";
+    QTest::newRow("within the limit") << QString() << 0 << false << "abc"
+                                      << "abc";
+    QTest::newRow("after text") << "abc" << 3 << false << "defghij"
+                                << "abcdefg";
+    QTest::newRow("between characters") << "ab" << 1 << false << "XYZWVUT"
+                                        << "aXYZWVb";
     QTest::newRow("full-width characters count two bytes")
         << QString() << 0 << false << kanji << QString::fromUtf8("漢字漢");
     QTest::newRow("characters CP932 cannot hold are dropped")
         << QString() << 0 << false << QString::fromUtf8("a\U0001F600b한c") << "abc";
-    QTest::newRow("into a full field") << "abcdefg" << 7 << false << "x" << "abcdefg";
-    QTest::newRow("over a selection")
-        << "abcdefg" << 7 << true << "123456789" << "1234567";
+    QTest::newRow("control characters a cipher file cannot carry are dropped")
+        << QString() << 0 << false
+        << QString::fromUtf8(
+               "a\x02"
+               "b\tc\x0f"
+               "d\x7f"
+               "e")
+        << "abcde";
+    QTest::newRow("into a full field") << "abcdefg" << 7 << false << "x"
+                                       << "abcdefg";
+    QTest::newRow("over a selection") << "abcdefg" << 7 << true << "123456789"
+                                      << "1234567";
   }
   void passwordPaste() {
     QFETCH(QString, before);
