@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -339,8 +340,34 @@ int CheckRun(FileServices& files, const CommandLine& line) {
 
 }  // namespace
 
+namespace {
+
+// A report that did not reach standard output is no report: told on
+// standard error, it makes the run's status an error. The files of a run
+// are written all the same, so that status is 1 there; a command whose
+// output is all it does gives 2.
+int WithReport(int status, bool writes) {
+  const std::optional<std::string> failure = Console::OutFailure();
+  if (!failure) return status;
+  TellUser("cannot write to standard output: " + *failure);
+  return writes ? std::max(status, SomeNotWritten) : Stopped;
+}
+
+int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files);
+
+}  // namespace
+
 int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files) {
   const std::variant<CommandLine, UsageError> read = ReadCommandLine(args);
+  const bool writes = std::holds_alternative<CommandLine>(read) &&
+                      (std::get<CommandLine>(read).command == Command::Encrypt ||
+                       std::get<CommandLine>(read).command == Command::Restore);
+  return WithReport(RunCommand(read, files), writes);
+}
+
+namespace {
+
+int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files) {
   if (const auto* error = std::get_if<UsageError>(&read)) {
     TellUser(error->message);
     return Stopped;
@@ -361,3 +388,5 @@ int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files) {
   }
   return WriteRun(files, line);
 }
+
+}  // namespace

@@ -18,6 +18,9 @@ void Start();
 
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
+// Why a write to standard output failed (a full disk, a closed descriptor),
+// in the system's words; nullopt while every write arrived.
+std::optional<std::string> OutFailure();
 // Whether standard error is a terminal (a console on Windows), where a
 // progress line that is rewritten in place makes sense.
 bool ErrIsTerminal();

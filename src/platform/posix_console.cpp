@@ -8,21 +8,27 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
 
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
+// Writes all of `text`; the error that stopped it, or 0.
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t wrote = ::write(fd, text.data(), text.size());
     if (wrote < 0 && errno == EINTR) continue;
-    // A closed pipe or a full disk leaves nothing to tell it to.
-    if (wrote <= 0) return;
+    if (wrote < 0) return errno;
+    if (wrote == 0) return EIO;
     text.remove_prefix(static_cast<std::size_t>(wrote));
   }
+  return 0;
 }
+
+// The first error of a write to standard output, or 0.
+int outError = 0;
 
 void DropLineBreak(std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -45,8 +51,18 @@ namespace Console {
 
 void Start() { std::setlocale(LC_CTYPE, ""); }
 
-void WriteOut(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
-void WriteErr(std::string_view text) { WriteAll(STDERR_FILENO, text); }
+void WriteOut(std::string_view text) {
+  const int error = WriteAll(STDOUT_FILENO, text);
+  if (outError == 0) outError = error;
+}
+
+// A standard error that cannot be written leaves nothing to tell it to.
+void WriteErr(std::string_view text) { (void)WriteAll(STDERR_FILENO, text); }
+
+std::optional<std::string> OutFailure() {
+  if (outError == 0) return std::nullopt;
+  return std::string(std::strerror(outError));
+}
 
 bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
@@ -74,7 +90,7 @@ std::optional<std::string> ReadHidden(std::string_view prompt) {
   // Echo goes off before the prompt shows, so that nothing typed after it
   // can be echoed.
   (void)::tcsetattr(tty, TCSAFLUSH, &hidden);
-  WriteAll(tty, prompt);
+  (void)WriteAll(tty, prompt);
   std::optional<std::string> line = ReadLine(tty);
   (void)::tcsetattr(tty, TCSAFLUSH, &before);
   for (int i = 0; i < 4; ++i) (void)::sigaction(signals[i], &earlier[i], nullptr);

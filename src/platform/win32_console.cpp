@@ -17,24 +17,31 @@ bool IsConsole(HANDLE handle) {
 
 // A console shows wide text whatever its code page; anything else (a file,
 // a pipe) gets the UTF-8 bytes as they are.
-void Write(DWORD which, std::string_view text) {
+// Writes all of `text`; the system's error that stopped it, or 0.
+DWORD Write(DWORD which, std::string_view text) {
   const HANDLE handle = GetStdHandle(which);
-  if (handle == INVALID_HANDLE_VALUE || handle == nullptr || text.empty()) return;
+  if (text.empty()) return 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ERROR_INVALID_HANDLE;
   if (IsConsole(handle)) {
     const std::wstring wide =
         Utf8ToWide(text).value_or(std::wstring(L"(text that is not UTF-8)\n"));
     DWORD written = 0;
-    (void)WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
+    if (!WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr))
+      return GetLastError();
+    return 0;
   }
   while (!text.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written == 0)
-      return;
+    if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+      return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     text.remove_prefix(written);
   }
+  return 0;
 }
+
+// The first error of a write to standard output, or 0.
+DWORD outError = 0;
 
 }  // namespace
 
@@ -46,8 +53,18 @@ void Start() {
   (void)_setmode(0, _O_BINARY);
 }
 
-void WriteOut(std::string_view text) { Write(STD_OUTPUT_HANDLE, text); }
-void WriteErr(std::string_view text) { Write(STD_ERROR_HANDLE, text); }
+void WriteOut(std::string_view text) {
+  const DWORD error = Write(STD_OUTPUT_HANDLE, text);
+  if (outError == 0) outError = error;
+}
+
+// A standard error that cannot be written leaves nothing to tell it to.
+void WriteErr(std::string_view text) { (void)Write(STD_ERROR_HANDLE, text); }
+
+std::optional<std::string> OutFailure() {
+  if (outError == 0) return std::nullopt;
+  return "system error " + std::to_string(outError);
+}
 
 bool ErrIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 

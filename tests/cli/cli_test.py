@@ -563,6 +563,47 @@ def holds_any(folder):
         return any(True for _ in entries)
 
 
+class LostReportTest(unittest.TestCase):
+    """A report that cannot reach standard output (a full disk, a closed
+    descriptor) is told on standard error and makes the status an error."""
+
+    def run_with_stdout(self, args, stdout):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            write(os.path.join(folder, "memo.CIP"), MEMO_CIP)
+            os.mkdir(os.path.join(folder, "out"))
+            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+            process = subprocess.run(PROGRAM + args, cwd=folder, env=environment,
+                                     stdin=subprocess.DEVNULL, stdout=stdout,
+                                     stderr=subprocess.PIPE, timeout=120)
+            return process.returncode, process.stderr.decode(), tree(os.path.join(folder, "out"))
+
+    def test_json_to_a_full_disk(self):
+        if WINDOWS:
+            self.skipTest("needs /dev/full")
+        with open("/dev/full", "wb") as full:
+            status, stderr, out = self.run_with_stdout(
+                ["encrypt", "--json", "-q", "-o", "out", "memo.txt"], full)
+        self.assertEqual(status, 1)
+        self.assertEqual(stderr.splitlines(),
+                         ["txtcip-cli: cannot write to standard output: No space left on device"])
+        self.assertEqual(out, {"memo.CIP": MEMO_CIP}, "the files are written all the same")
+
+    def test_check_to_a_closed_descriptor(self):
+        if WINDOWS:
+            self.skipTest("closes a descriptor the POSIX way")
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.CIP"), MEMO_CIP)
+            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+            process = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM
+                                     + ["check", "memo.CIP"], cwd=folder, env=environment,
+                                     stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     timeout=120)
+        self.assertEqual(process.returncode, 2)
+        self.assertEqual(process.stderr.decode().splitlines(),
+                         ["txtcip-cli: cannot write to standard output: Bad file descriptor"])
+
+
 class KilledRunTest(unittest.TestCase):
     """A run stopped part-way, then killed, leaves only whole outputs, each
     with its source's time already, and no temporary file."""
