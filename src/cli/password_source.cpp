@@ -80,12 +80,13 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
       return PasswordProblem{std::string("the password in the environment variable ") +
                              PasswordVariable + " is not text in the current locale"};
   } else {
-    text = Console::ReadHidden("Password: ");
-    if (!text) {
+    if (!Console::HasTerminal()) {
       return PasswordProblem{
           "no password: there is no terminal to ask; use --password-file FILE, "
           "--password-fd N or the environment variable TXTCIP_PASSWORD"};
     }
+    text = Console::ReadHidden("Password: ");
+    if (!text) return PasswordProblem{"no password: the prompt ended before one was typed"};
     if (twice) {
       const std::optional<std::string> again = Console::ReadHidden("Password again: ");
       if (!again) return Unreadable("the terminal");

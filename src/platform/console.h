@@ -29,13 +29,18 @@ bool ErrIsTerminal();
 // on POSIX; on Windows, where text goes to the console as UTF-16, always.
 bool ShowsUtf8();
 
+// Whether the process has a terminal (a console) to ask.
+bool HasTerminal();
+
 // Shows `prompt` on the terminal and reads one line there without echo, its
-// line break removed. nullopt when the process has no terminal to ask, or
-// reading it fails.
+// line break removed. nullopt when the process has no terminal to ask,
+// reading it fails, or the input ends before anything was typed (Ctrl-D).
+// The echo stays off through a stop and a continue (Ctrl-Z, fg).
 std::optional<std::string> ReadHidden(std::string_view prompt);
 
 // Reads from descriptor `fd` up to its first line break or its end, and
-// returns that line without its break (a CR before the LF included).
+// returns that line without its break (a CR before the LF included); a
+// terminal is read without echo.
 // nullopt when the descriptor cannot be read.
 std::optional<std::string> ReadLine(int fd);
 

@@ -35,14 +35,97 @@ void DropLineBreak(std::string& line) {
 }
 
 // The terminal while its echo is off, so that a Ctrl-C or a kill at the
-// password prompt does not leave the user's terminal without echo.
+// password prompt does not leave the user's terminal without echo, and a
+// stop (Ctrl-Z) gives the shell the terminal as it was, and takes the echo
+// away again once the program is continued, whatever the shell set meanwhile.
 int hiddenTerminal = -1;
 struct termios echoing {};
+struct termios hiding {};
 
 extern "C" void RestoreEchoAndEnd(int signal) {
   if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSAFLUSH, &echoing);
   ::signal(signal, SIG_DFL);
   ::raise(signal);
+}
+
+extern "C" void RestoreEchoAndStop(int signal) {
+  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSAFLUSH, &echoing);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction self {};
+  (void)::sigaction(signal, &stop, &self);
+  ::raise(signal);
+  // Continued: the stop handler back in place, and the echo off again. What
+  // the user types from then on is kept: the terminal is not flushed.
+  (void)::sigaction(signal, &self, nullptr);
+  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSANOW, &hiding);
+}
+
+extern "C" void HideAgain(int) {
+  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSANOW, &hiding);
+}
+
+// Reads a line from the terminal `tty` with its echo off: `prompt` shows
+// first. nullopt when reading fails, or when the input ends (Ctrl-D) before
+// anything was typed: no empty password is taken from an ended prompt.
+std::optional<std::string> ReadWithoutEcho(int tty, std::string_view prompt) {
+  struct termios before {};
+  if (::tcgetattr(tty, &before) != 0) return std::nullopt;
+  struct termios hidden = before;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  hidden.c_lflag |= ECHONL;
+  echoing = before;
+  hiding = hidden;
+  hiddenTerminal = tty;
+  struct Handled {
+    int signal;
+    void (*handler)(int);
+  };
+  const Handled handled[] = {{SIGINT, RestoreEchoAndEnd},   {SIGTERM, RestoreEchoAndEnd},
+                             {SIGHUP, RestoreEchoAndEnd},   {SIGQUIT, RestoreEchoAndEnd},
+                             {SIGTSTP, RestoreEchoAndStop}, {SIGTTIN, RestoreEchoAndStop},
+                             {SIGTTOU, RestoreEchoAndStop}, {SIGCONT, HideAgain}};
+  constexpr std::size_t Count = sizeof handled / sizeof handled[0];
+  struct sigaction earlier[Count];
+  for (std::size_t i = 0; i < Count; ++i) {
+    struct sigaction action {};
+    action.sa_handler = handled[i].handler;
+    sigemptyset(&action.sa_mask);
+    // A stop handler raises its own signal again: it must not be blocked
+    // there, or it would come back to the handler instead of stopping.
+    action.sa_flags = SA_RESTART | (handled[i].handler == RestoreEchoAndStop ? SA_NODEFER : 0);
+    (void)::sigaction(handled[i].signal, &action, &earlier[i]);
+  }
+  // Echo goes off before the prompt shows, so that nothing typed after it
+  // can be echoed.
+  (void)::tcsetattr(tty, TCSAFLUSH, &hidden);
+  (void)WriteAll(tty, prompt);
+  std::optional<std::string> line = std::string();
+  bool ended = false;
+  for (;;) {
+    char c = 0;
+    const ssize_t got = ::read(tty, &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      line.reset();
+      break;
+    }
+    if (got == 0) {
+      ended = line->empty();
+      break;
+    }
+    if (c == '\n') break;
+    *line += c;
+    if (line->size() > Console::LineLimit) break;
+  }
+  (void)::tcsetattr(tty, TCSAFLUSH, &before);
+  for (std::size_t i = 0; i < Count; ++i)
+    (void)::sigaction(handled[i].signal, &earlier[i], nullptr);
+  hiddenTerminal = -1;
+  if (ended) return std::nullopt;
+  if (line) DropLineBreak(*line);
+  return line;
 }
 
 }  // namespace
@@ -66,41 +149,28 @@ std::optional<std::string> OutFailure() {
 
 bool ErrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool HasTerminal() {
+  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) return false;
+  const bool terminal = ::isatty(tty) == 1;
+  ::close(tty);
+  return terminal;
+}
+
 std::optional<std::string> ReadHidden(std::string_view prompt) {
   // The terminal itself, not standard input: a password is never taken from
   // a pipe that happens to be there.
   const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return std::nullopt;
-  struct termios before {};
-  if (::tcgetattr(tty, &before) != 0) {
-    ::close(tty);
-    return std::nullopt;
-  }
-  struct termios hidden = before;
-  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  hidden.c_lflag |= ECHONL;
-  echoing = before;
-  hiddenTerminal = tty;
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-  struct sigaction restore {
-  }, earlier[4];
-  restore.sa_handler = RestoreEchoAndEnd;
-  sigemptyset(&restore.sa_mask);
-  for (int i = 0; i < 4; ++i) (void)::sigaction(signals[i], &restore, &earlier[i]);
-  // Echo goes off before the prompt shows, so that nothing typed after it
-  // can be echoed.
-  (void)::tcsetattr(tty, TCSAFLUSH, &hidden);
-  (void)WriteAll(tty, prompt);
-  std::optional<std::string> line = ReadLine(tty);
-  (void)::tcsetattr(tty, TCSAFLUSH, &before);
-  for (int i = 0; i < 4; ++i) (void)::sigaction(signals[i], &earlier[i], nullptr);
-  hiddenTerminal = -1;
+  std::optional<std::string> line = ReadWithoutEcho(tty, prompt);
   ::close(tty);
   if (!line) return std::nullopt;
   return LocaleToHost(*line);
 }
 
 std::optional<std::string> ReadLine(int fd) {
+  // A descriptor that is a terminal is read without echo, as the prompt is.
+  if (::isatty(fd) == 1) return ReadWithoutEcho(fd, "");
   std::string line;
   char c = 0;
   for (;;) {

@@ -68,6 +68,16 @@ std::optional<std::string> OutFailure() {
 
 bool ErrIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }
 
+bool HasTerminal() {
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return false;
+  const bool console = IsConsole(input);
+  CloseHandle(input);
+  return console;
+}
+
 std::optional<std::string> ReadHidden(std::string_view prompt) {
   // The console itself, whatever standard input is.
   const HANDLE input =

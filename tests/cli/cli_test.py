@@ -681,8 +681,10 @@ class TerminalTest(unittest.TestCase):
             seen += chunk
             if pending and seen.endswith(b": "):
                 answer = pending.pop(0)
-                # A Ctrl-C goes as it is typed, with no line break after it.
-                os.write(controller, answer.encode() + (b"" if answer == "\x03" else b"\n"))
+                # A Ctrl-C or a Ctrl-D goes as it is typed, with no line
+                # break after it.
+                os.write(controller,
+                         answer.encode() + (b"" if answer in ("\x03", "\x04") else b"\n"))
         process.wait(60)
         process.stdout.close()
         self.echo_after = bool(termios.tcgetattr(controller)[3] & termios.ECHO)
@@ -715,6 +717,110 @@ class TerminalTest(unittest.TestCase):
             self.assertEqual(status, -2, seen)
             self.assertTrue(self.echo_after)
             self.assertEqual(os.listdir(os.path.join(folder, "out")), [])
+
+    def start_on_terminal(self, folder, args):
+        """The program on a terminal of its own; the test keeps the
+        terminal's side too, to look at its echo as the program left it."""
+        controller, terminal = pty.openpty()
+        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
+        environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
+
+        def own_terminal():
+            os.setsid()
+            import fcntl
+            fcntl.ioctl(terminal, termios.TIOCSCTTY, 0)
+
+        process = subprocess.Popen(PROGRAM + args, cwd=folder, env=environment,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=terminal, preexec_fn=own_terminal)
+        return process, controller, terminal
+
+    def echo_on(self, terminal):
+        return bool(termios.tcgetattr(terminal)[3] & termios.ECHO)
+
+    def wait_for_echo(self, terminal, on):
+        deadline = time.monotonic() + 30
+        while self.echo_on(terminal) != on:
+            self.assertLess(time.monotonic(), deadline, "the echo stays " + ("off", "on")[not on])
+            time.sleep(0.01)
+
+    def read_until(self, process, controller, ending=None):
+        """What the terminal shows until it shows `ending`, or else until
+        the program ends (the test holds the terminal open, so it shows no
+        end of its own)."""
+        seen = b""
+        deadline = time.monotonic() + 60
+        while ending is None or not seen.endswith(ending):
+            if time.monotonic() > deadline:
+                process.kill()
+                self.fail("the program waits: " + repr(seen))
+            ready, _, _ = select.select([controller], [], [], 0.05)
+            if ready:
+                seen += os.read(controller, 4096)
+            elif ending is None and process.poll() is not None:
+                break
+        return seen
+
+    # A stop at the prompt (Ctrl-Z) gives the shell its terminal back as it
+    # was; once continued (fg), the echo is off again whatever the shell set
+    # meanwhile, and the password typed then never shows.
+    def test_prompt_keeps_the_echo_off_through_a_stop_and_a_continue(self):
+        import signal
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            process, controller, terminal = self.start_on_terminal(
+                folder, ["encrypt", "-q", "-o", "out", "memo.txt"])
+            try:
+                self.wait_for_echo(terminal, False)
+                process.send_signal(signal.SIGTSTP)
+                time.sleep(0.2)
+                # The shell turns the echo on for itself, then continues the job.
+                attributes = termios.tcgetattr(terminal)
+                attributes[3] |= termios.ECHO
+                termios.tcsetattr(terminal, termios.TCSANOW, attributes)
+                process.send_signal(signal.SIGCONT)
+                self.wait_for_echo(terminal, False)
+                os.write(controller, PASSWORD.encode() + b"\n")
+                seen = self.read_until(process, controller, b"Password again: ")
+                self.wait_for_echo(terminal, False)
+                os.write(controller, PASSWORD.encode() + b"\n")
+                seen += self.read_until(process, controller)
+            finally:
+                os.close(terminal)
+                os.close(controller)
+            self.assertEqual(process.wait(60), 0, seen)
+            self.assertNotIn(PASSWORD.encode(), seen)
+            self.assertEqual(read(os.path.join(folder, "out/memo.CIP")), MEMO_CIP)
+
+    # Ctrl-D at the prompt ends it: no empty password is taken.
+    def test_prompt_ended_takes_no_password(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            status, seen = self.run_on_terminal(
+                folder, ["encrypt", "-o", "out", "memo.txt"], ["\x04"])
+            self.assertEqual(status, 2, seen)
+            self.assertIn(b"no password: the prompt ended before one was typed", seen)
+            self.assertTrue(self.echo_after)
+
+    # A descriptor that is a terminal is read without echo too.
+    def test_password_descriptor_on_a_terminal_reads_without_echo(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            process, controller, terminal = self.start_on_terminal(
+                folder, ["encrypt", "-q", "--password-fd", "2", "-o", "out", "memo.txt"])
+            try:
+                self.wait_for_echo(terminal, False)
+                os.write(controller, PASSWORD.encode() + b"\n")
+                seen = self.read_until(process, controller)
+            finally:
+                os.close(terminal)
+                os.close(controller)
+            self.assertEqual(process.wait(60), 0, seen)
+            self.assertNotIn(PASSWORD.encode(), seen)
+            self.assertEqual(read(os.path.join(folder, "out/memo.CIP")), MEMO_CIP)
 
     def test_two_different_passwords_write_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
