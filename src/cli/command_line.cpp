@@ -39,10 +39,20 @@ const char* const HelpText =
     "stopped before anything was written.\n"
     "\n"
     "Examples:\n"
+#ifdef _WIN32
+    // The examples in the syntax of the Windows command prompt, where they
+    // are typed.
+    "  txtcip-cli encrypt -o cipher memo.txt note.c\n"
+    "  txtcip-cli restore -r -o restored --password-file %USERPROFILE%\\txtcip-password.txt "
+    "old-disk\n"
+    "  set TXTCIP_PASSWORD=abcdefg\n"
+    "  txtcip-cli check *.CIP\n";
+#else
     "  txtcip-cli encrypt -o cipher memo.txt note.c\n"
     "  txtcip-cli restore -r -o restored --password-file ~/.txtcip-password old-disk/\n"
     "  TXTCIP_PASSWORD=abcdefg txtcip-cli check *.CIP\n"
     "  txtcip-cli restore -q --json -o out --password-fd 3 a.CIP 3< pass.txt\n";
+#endif
 
 namespace {
 
@@ -59,7 +69,13 @@ std::variant<CommandLine, UsageError> ReadCommandLine(const std::vector<std::str
   CommandLine line;
   if (args.empty()) return UsageError{"no command; try 'txtcip-cli --help'"};
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h") {
+  // "/?" is how a Windows user asks a command for its help.
+#ifdef _WIN32
+  const bool asksHelp = command == "--help" || command == "-h" || command == "/?";
+#else
+  const bool asksHelp = command == "--help" || command == "-h";
+#endif
+  if (asksHelp) {
     line.command = Command::Help;
     return line;
   }

@@ -473,6 +473,15 @@ CASES = [
          ["restore", "-o", "out", "*.cip", "*.none"], 1,
          {"a.txt": MEMO, "b.c": NOTE},
          stderr=["txtcip-cli: *.none: no such file or folder", summary(2, 3)], windows=True),
+    # A Windows user asks for help with "/?", and the help's examples are in
+    # the syntax of the command prompt.
+    Case("help_asked_the_windows_way",
+         {}, ["/?"], 0, None, stderr=[],
+         check=lambda t, folder, r: (
+             t.assertIn(b"usage: txtcip-cli encrypt", r.stdout),
+             t.assertIn(b"set TXTCIP_PASSWORD=abcdefg", r.stdout),
+             t.assertNotIn(b"3< pass.txt", r.stdout)),
+         windows=True),
     Case("check_tells_name_time_and_password",
          {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz")},
          ["check", "a.CIP", "b.CIP"], 1, None, stderr=[],
