@@ -21,12 +21,12 @@
 
 namespace {
 
-// txtcip.exe, which the build puts beside this test program.
-std::wstring ProgramPath() {
+// A program the build puts beside this test program: txtcip.exe by default.
+std::wstring ProgramPath(const wchar_t* name = L"txtcip.exe") {
   std::wstring path(32768, L'\0');
   const DWORD size = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
   path.resize(size);
-  return path.substr(0, path.find_last_of(L'\\') + 1) + L"txtcip.exe";
+  return path.substr(0, path.find_last_of(L'\\') + 1) + name;
 }
 
 class ProgramVersion : public ::testing::Test {
@@ -100,8 +100,8 @@ TEST_F(ProgramVersion, TextsAreInJapaneseAndName) {
 }
 
 // The manifest the loader reads: the resource of type RT_MANIFEST and name 1.
-std::string ProgramManifest() {
-  const std::wstring program = ProgramPath();
+std::string ProgramManifest(const wchar_t* name = L"txtcip.exe") {
+  const std::wstring program = ProgramPath(name);
   HMODULE module = LoadLibraryExW(program.c_str(), nullptr,
                                   LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (module == nullptr) return {};
@@ -136,6 +136,40 @@ TEST(ProgramManifest, DeclaresWhatTheProgramNeeds) {
     EXPECT_NE(manifest.find(entry.text), std::string::npos) << entry.what << ": " << entry.text;
   EXPECT_NE(manifest.find(std::string("version=\"") + TXTCIP_VERSION + ".0\""), std::string::npos)
       << "the assembly's version is the project's";
+}
+
+// txtcip-cli.exe tells the system and Explorer what txtcip.exe tells, but
+// for the window's own needs (its controls, its scale).
+TEST(CommandLineProgram, CarriesItsVersionAndManifest) {
+  const std::wstring program = ProgramPath(L"txtcip-cli.exe");
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_NE(size, 0u) << "no version information in txtcip-cli.exe";
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
+  const struct {
+    const wchar_t* name;
+    std::string text;
+  } texts[] = {
+      {L"OriginalFilename", "txtcip-cli.exe"},
+      {L"FileDescription", "ファイルの暗号化／復元（コマンドライン）"},
+      {L"FileVersion", TXTCIP_VERSION},
+      {L"ProductName", "txtcip"},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(Utf8FromWide(t.name));
+    void* value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(),
+                               (std::wstring(L"\\StringFileInfo\\041104B0\\") + t.name).c_str(),
+                               &value, &length));
+    EXPECT_EQ(Utf8FromWide(static_cast<const wchar_t*>(value)), t.text);
+  }
+  const std::string manifest = ProgramManifest(L"txtcip-cli.exe");
+  ASSERT_FALSE(manifest.empty()) << "no manifest in txtcip-cli.exe";
+  for (const char* text : {R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", ">true</longPathAware>"})
+    EXPECT_NE(manifest.find(text), std::string::npos) << text;
 }
 
 // The loader gives a program whose manifest asks for them the common
