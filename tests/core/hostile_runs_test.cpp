@@ -31,6 +31,7 @@
 #include "platform/temporary_name.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
+#include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
 
@@ -274,31 +275,20 @@ class StallingFileServices : public HostFileServices {
   }
 
  private:
-  class Stalling : public OutputFile {
+  class Stalling : public ForwardingOutput {
    public:
     Stalling(std::unique_ptr<OutputFile> real, int signal)
-        : real_(std::move(real)), signal_(signal) {}
+        : ForwardingOutput(std::move(real)), signal_(signal) {}
     bool Write(const char* data, std::size_t size) override {
-      const bool written = real_->Write(data, size);
+      const bool written = Real().Write(data, size);
       if (++writes_ == 4) {
         [[maybe_unused]] const ssize_t told = ::write(signal_, "w", 1);
         for (;;) ::pause();
       }
       return written;
     }
-    bool Sync() override { return real_->Sync(); }
-    bool Close() override { return real_->Close(); }
-    FileIdentity Identity() override { return real_->Identity(); }
-    const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
-    bool TakePermissions(const std::string& name,
-                         const std::optional<FileIdentity>& replaced) override {
-      return real_->TakePermissions(name, replaced);
-    }
-    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
    private:
-    std::unique_ptr<OutputFile> real_;
     int signal_;
     int writes_ = 0;
   };

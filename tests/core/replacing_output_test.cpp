@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/faulty_file_services.h"
+#include "support/forwarding_output.h"
 #include "support/path_entries.h"
 #include "support/temp_folder.h"
 
@@ -146,31 +147,17 @@ class CleanedAtClose : public HostFileServices {
   }
 
  private:
-  class Output : public OutputFile {
+  class Output : public ForwardingOutput {
    public:
     Output(std::unique_ptr<OutputFile> real, const Folder& folder, CleanedAtClose& owner)
-        : real_(std::move(real)), folder_(folder), owner_(owner) {}
-    bool Write(const char* data, std::size_t size) override { return real_->Write(data, size); }
-    bool Sync() override { return real_->Sync(); }
+        : ForwardingOutput(std::move(real)), folder_(folder), owner_(owner) {}
     bool Close() override {
-      const bool closed = real_->Close();
+      const bool closed = Real().Close();
       RemoveAbandonedTemporaries(owner_, folder_);
       return closed;
     }
-    FileIdentity Identity() override { return real_->Identity(); }
-    const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
-    bool TakePermissions(const std::string& name,
-                         const std::optional<FileIdentity>& replaced) override {
-      return real_->TakePermissions(name, replaced);
-    }
-    std::optional<FileError> MoveTo(const std::string& name, bool replace) override {
-      return real_->MoveTo(name, replace);
-    }
-    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
    private:
-    std::unique_ptr<OutputFile> real_;
     const Folder& folder_;
     CleanedAtClose& owner_;
   };

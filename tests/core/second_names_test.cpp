@@ -21,6 +21,7 @@
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
+#include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
 
@@ -71,26 +72,22 @@ class SecondNameFileServices : public HostFileServices {
 
  private:
   // An unnamed file's name is given by the file itself, and cut the same.
-  class Cutting : public OutputFile {
+  class Cutting : public ForwardingOutput {
    public:
     Cutting(std::unique_ptr<OutputFile> real, const Folder& folder, SecondNameFileServices& owner)
-        : real_(std::move(real)), folder_(folder), owner_(owner) {}
-    bool Write(const char* data, std::size_t size) override { return real_->Write(data, size); }
-    bool Sync() override { return real_->Sync(); }
-    bool Close() override { return real_->Close(); }
-    FileIdentity Identity() override { return real_->Identity(); }
-    const std::string& Name() const override { return real_->Name(); }
+        : ForwardingOutput(std::move(real)), folder_(folder), owner_(owner) {}
     FileError Link(const std::string& name, LinkAs as) override {
-      return real_->Link(owner_.Cut(owner_.Reach(folder_, name)), as);
+      return Real().Link(owner_.Cut(owner_.Reach(folder_, name)), as);
+    }
+    std::optional<FileError> MoveTo(const std::string& name, bool replace) override {
+      return Real().MoveTo(owner_.Cut(owner_.Reach(folder_, name)), replace);
     }
     bool TakePermissions(const std::string& name,
                          const std::optional<FileIdentity>& replaced) override {
-      return real_->TakePermissions(owner_.Reach(folder_, name), replaced);
+      return Real().TakePermissions(owner_.Reach(folder_, name), replaced);
     }
-    bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
 
    private:
-    std::unique_ptr<OutputFile> real_;
     const Folder& folder_;
     SecondNameFileServices& owner_;
   };

@@ -29,6 +29,7 @@
 #include "platform/text_encoding.h"
 #include "platform/win32_file_services.h"
 #include "support/fake_window.h"
+#include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
 
@@ -284,33 +285,20 @@ class StallingFileServices : public Win32FileServices {
   }
 
  private:
-  class Stalling : public OutputFile {
+  class Stalling : public ForwardingOutput {
    public:
     Stalling(std::unique_ptr<OutputFile> real, std::string signal)
-        : real_(std::move(real)), signal_(std::move(signal)) {}
+        : ForwardingOutput(std::move(real)), signal_(std::move(signal)) {}
     bool Write(const char* data, std::size_t size) override {
-      const bool written = real_->Write(data, size);
+      const bool written = Real().Write(data, size);
       if (++writes_ == 4) {
         WriteBytes(signal_, "stalled");
         for (;;) Sleep(INFINITE);
       }
       return written;
     }
-    bool Sync() override { return real_->Sync(); }
-    bool Close() override { return real_->Close(); }
-    FileIdentity Identity() override { return real_->Identity(); }
-    const std::string& Name() const override { return real_->Name(); }
-    FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
-    bool TakePermissions(const std::string& name,
-                         const std::optional<FileIdentity>& replaced) override {
-      return real_->TakePermissions(name, replaced);
-    }
-    bool SetLastWriteTime(std::int32_t dosDateTime) override {
-      return real_->SetLastWriteTime(dosDateTime);
-    }
 
    private:
-    std::unique_ptr<OutputFile> real_;
     std::string signal_;
     int writes_ = 0;
   };

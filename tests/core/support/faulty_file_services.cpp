@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "forwarding_output.h"
 #include "platform/file_names.h"
 #include "temp_folder.h"
 
@@ -45,22 +46,22 @@ class FaultyInput : public InputFile {
   bool timeUnreadable_;
 };
 
-class FaultyOutput : public OutputFile {
+class FaultyOutput : public ForwardingOutput {
  public:
   FaultyOutput(std::unique_ptr<OutputFile> real, FaultyFileServices& owner)
-      : real_(std::move(real)), owner_(owner) {}
+      : ForwardingOutput(std::move(real)), owner_(owner) {}
 
   bool Write(const char* data, std::size_t size) override {
     if (owner_.diskSpace) {
       if (size > *owner_.diskSpace) {
         // A full disk takes what fits, then fails.
         std::size_t fits = static_cast<std::size_t>(*owner_.diskSpace);
-        if (fits > 0 && real_->Write(data, fits)) *owner_.diskSpace = 0;
+        if (fits > 0 && Real().Write(data, fits)) *owner_.diskSpace = 0;
         return false;
       }
       *owner_.diskSpace -= size;
     }
-    if (!real_->Write(data, size)) return false;
+    if (!Real().Write(data, size)) return false;
     written_ += size;
     owner_.writeEnds.push_back(written_);
     return true;
@@ -68,28 +69,19 @@ class FaultyOutput : public OutputFile {
 
   bool Sync() override {
     ++owner_.syncs;
-    return real_->Sync() && !owner_.syncFails;
+    return Real().Sync() && !owner_.syncFails;
   }
 
   bool Close() override {
-    bool closed = real_->Close();
+    bool closed = Real().Close();
     return closed && !owner_.closeFails;
   }
 
-  FileIdentity Identity() override { return real_->Identity(); }
-  const std::string& Name() const override { return real_->Name(); }
-
-  FileError Link(const std::string& name, LinkAs as) override { return real_->Link(name, as); }
-
-  bool TakePermissions(const std::string& name,
-                       const std::optional<FileIdentity>& replaced) override {
-    return real_->TakePermissions(name, replaced);
-  }
-
-  bool SetLastWriteTime(std::int32_t date) override { return real_->SetLastWriteTime(date); }
+  // A file is moved by its name, through the services, where the faults
+  // of a move are made.
+  std::optional<FileError> MoveTo(const std::string&, bool) override { return std::nullopt; }
 
  private:
-  std::unique_ptr<OutputFile> real_;
   FaultyFileServices& owner_;
   std::uint64_t written_ = 0;
 };
