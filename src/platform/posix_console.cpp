@@ -48,18 +48,28 @@ extern "C" void RestoreEchoAndEnd(int signal) {
   ::raise(signal);
 }
 
-extern "C" void RestoreEchoAndStop(int signal) {
-  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSAFLUSH, &echoing);
+// A stop signal at the prompt, to be acted on as the read returns: the
+// stop itself is made outside the handler, where a runtime that defers
+// handlers (a sanitizer's) cannot bring it back to the handler.
+volatile std::sig_atomic_t pendingStop = 0;
+
+extern "C" void NoteStop(int signal) { pendingStop = signal; }
+
+// Gives the shell the terminal as it was, stops as the signal asked, and
+// once continued takes the echo away again and the stop handler back.
+void StopWithEchoBack(int tty) {
+  const int signal = pendingStop;
+  pendingStop = 0;
+  (void)::tcsetattr(tty, TCSAFLUSH, &echoing);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
-  struct sigaction self {};
-  (void)::sigaction(signal, &stop, &self);
-  ::raise(signal);
-  // Continued: the stop handler back in place, and the echo off again. What
-  // the user types from then on is kept: the terminal is not flushed.
-  (void)::sigaction(signal, &self, nullptr);
-  if (hiddenTerminal >= 0) (void)::tcsetattr(hiddenTerminal, TCSANOW, &hiding);
+  struct sigaction noting {};
+  (void)::sigaction(signal, &stop, &noting);
+  (void)::kill(::getpid(), signal);
+  (void)::sigaction(signal, &noting, nullptr);
+  // What the user types from then on is kept: the terminal is not flushed.
+  (void)::tcsetattr(tty, TCSANOW, &hiding);
 }
 
 extern "C" void HideAgain(int) {
@@ -78,23 +88,25 @@ std::optional<std::string> ReadWithoutEcho(int tty, std::string_view prompt) {
   echoing = before;
   hiding = hidden;
   hiddenTerminal = tty;
+  pendingStop = 0;
   struct Handled {
     int signal;
     void (*handler)(int);
   };
-  const Handled handled[] = {{SIGINT, RestoreEchoAndEnd},   {SIGTERM, RestoreEchoAndEnd},
-                             {SIGHUP, RestoreEchoAndEnd},   {SIGQUIT, RestoreEchoAndEnd},
-                             {SIGTSTP, RestoreEchoAndStop}, {SIGTTIN, RestoreEchoAndStop},
-                             {SIGTTOU, RestoreEchoAndStop}, {SIGCONT, HideAgain}};
+  const Handled handled[] = {{SIGINT, RestoreEchoAndEnd}, {SIGTERM, RestoreEchoAndEnd},
+                             {SIGHUP, RestoreEchoAndEnd}, {SIGQUIT, RestoreEchoAndEnd},
+                             {SIGTSTP, NoteStop},         {SIGTTIN, NoteStop},
+                             {SIGTTOU, NoteStop},         {SIGCONT, HideAgain}};
   constexpr std::size_t Count = sizeof handled / sizeof handled[0];
   struct sigaction earlier[Count];
   for (std::size_t i = 0; i < Count; ++i) {
     struct sigaction action {};
     action.sa_handler = handled[i].handler;
     sigemptyset(&action.sa_mask);
-    // A stop handler raises its own signal again: it must not be blocked
-    // there, or it would come back to the handler instead of stopping.
-    action.sa_flags = SA_RESTART | (handled[i].handler == RestoreEchoAndStop ? SA_NODEFER : 0);
+    // The read is not restarted by the system: it returns at a signal, so
+    // that a stop is acted on, and a handler a runtime defers (a
+    // sanitizer's) runs; the loop then reads on.
+    action.sa_flags = 0;
     (void)::sigaction(handled[i].signal, &action, &earlier[i]);
   }
   // Echo goes off before the prompt shows, so that nothing typed after it
@@ -106,7 +118,10 @@ std::optional<std::string> ReadWithoutEcho(int tty, std::string_view prompt) {
   for (;;) {
     char c = 0;
     const ssize_t got = ::read(tty, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      if (pendingStop != 0) StopWithEchoBack(tty);
+      continue;
+    }
     if (got < 0) {
       line.reset();
       break;
