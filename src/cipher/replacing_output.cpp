@@ -100,17 +100,22 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
 }
 
 CommitResult ReplacingOutput::MayReplace(const FileIdentity& there, const CommitPlan& plan) {
+  CommitResult result = CommitResult::Committed;
   // A second name of a file this run wrote would put this output over
   // that one, and one of the two would be lost.
-  if (plan.written != nullptr && plan.written->Holds(there)) return CommitResult::AlreadyWritten;
-  // A name that reaches a file of another name is not the user's file of
-  // that name: replacing it would replace some other file.
-  if (!FinalNameHeld()) return CommitResult::OtherName;
-  // An earlier file of the name is only replaced by one that is on the
-  // disk, so that a crash right after the run cannot leave neither.
-  if (!file_->TakePermissions(finalName_, there) || !file_->Sync())
-    return CommitResult::CannotWrite;
-  return CommitResult::Committed;
+  if (plan.written != nullptr && plan.written->Holds(there)) {
+    result = CommitResult::AlreadyWritten;
+  } else if (!FinalNameHeld()) {
+    // A name that reaches a file of another name is not the user's file of
+    // that name: replacing it would replace some other file.
+    result = CommitResult::OtherName;
+  } else if (!file_->TakePermissions(finalName_, there) || !file_->Sync()) {
+    // An earlier file of the name is only replaced by one that is on the
+    // disk, so that a crash right after the run cannot leave neither.
+    result = CommitResult::CannotWrite;
+  }
+  if (result != CommitResult::Committed) Discard();
+  return result;
 }
 
 CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
@@ -118,21 +123,17 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   // Told to replace nothing, the file is not looked for at all: the link or
   // move that puts the output in place fails on a taken name by itself. A
   // name seen free a moment ago is tried as a free name first, the same
-  // way. A new name risks nothing older and is not waited for: a run goes
-  // as fast as a copy.
-  // A name seen free is only taken at its word by a file that is linked to
-  // it, since the link fails on a name the folder finds taken; a move over
-  // it would replace whatever the folder finds by it now (a long name's
-  // short form, on Windows), so a named file looks first.
+  // way, by a file that is linked to it, since the link fails on a name the
+  // folder finds taken; a move over it would replace whatever the folder
+  // finds by it now (a long name's short form, on Windows), so a named file
+  // looks first. A new name risks nothing older and is not waited for: a
+  // run goes as fast as a copy.
   std::optional<FileIdentity> there;
   if (plan.replace && (!plan.seenFree || !named_.empty()))
     there = files_->NameIdentity(*folder_, finalName_);
   if (there) {
     const CommitResult may = MayReplace(*there, plan);
-    if (may != CommitResult::Committed) {
-      Discard();
-      return may;
-    }
+    if (may != CommitResult::Committed) return may;
   } else if (!file_->TakePermissions(finalName_, std::nullopt)) {
     Discard();
     return CommitResult::CannotWrite;
@@ -162,10 +163,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     there = files_->NameIdentity(*folder_, finalName_);
     if (there) {
       const CommitResult may = MayReplace(*there, plan);
-      if (may != CommitResult::Committed) {
-        Discard();
-        return may;
-      }
+      if (may != CommitResult::Committed) return may;
     }
   }
   if (named_.empty() && !LinkUnderTemporaryName()) {

@@ -82,7 +82,8 @@ class ReplacingOutput {
   // Gives an unnamed file a temporary name in its folder.
   [[nodiscard]] bool LinkUnderTemporaryName();
   // Whether the file at the final name, of identity `there`, may be
-  // replaced; CommitResult::Committed when it may.
+  // replaced; CommitResult::Committed when it may. When it may not, the
+  // written file is discarded.
   [[nodiscard]] CommitResult MayReplace(const FileIdentity& there, const CommitPlan& plan);
   // Whether the final name is the name under which its folder holds the
   // file it leads to, letter case aside.
