@@ -271,6 +271,17 @@ bool UnchangedSince(FileServices& files, InputFile& file, const SourceEntry& ent
 }
 
 // Writes to `output`, counting what it wrote.
+// A FillBlock over `blocks` that keeps the system's error of a read that
+// stops the copy: asked on the thread that read, which may be the copy's.
+template <typename Blocks>
+FillBlock ReaderOf(FileServices& files, Blocks& blocks, SystemError& error) {
+  return [&files, &blocks, &error](char* block) {
+    const std::optional<std::size_t> filled = blocks.Fill(block);
+    if (!filled) error = files.LastError();
+    return filled;
+  };
+}
+
 WriteBlock WriterOf(ReplacingOutput& output, std::uint64_t& bytes) {
   return [&output, &bytes](const char* data, std::size_t size) {
     bytes += size;
@@ -367,19 +378,20 @@ CipherWriteOutcome WriteCipherFile(FileServices& files, const TargetEntry& outpu
                                    const SourceEntry& source, CipherWrite how) {
   CipherWriteOutcome outcome;
   std::unique_ptr<InputFile> in = files.OpenRead(source.folder, source.name, source.links);
-  if (in == nullptr) {
-    outcome.result = CipherWriteResult::SourceUnreadable;
-    return outcome;
-  }
-  const std::optional<FileStamp> before = in->Stamp();
+  const std::optional<FileStamp> before =
+      in == nullptr ? std::nullopt : std::optional<FileStamp>(in->Stamp());
   if (!before) {
     outcome.result = CipherWriteResult::SourceUnreadable;
+    outcome.error = files.LastError();
     return outcome;
   }
   const std::int32_t date = how.date ? *how.date : in->LastWriteTime().value_or(-1);
   outcome.date = date;
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
-  if (!out) return outcome;
+  if (!out) {
+    outcome.error = files.LastError();
+    return outcome;
+  }
 
   std::string header = HeaderText(password, extension);
   for (char& c : header) c = static_cast<char>(Scramble(static_cast<unsigned char>(c)));
@@ -389,19 +401,25 @@ CipherWriteOutcome WriteCipherFile(FileServices& files, const TargetEntry& outpu
   // A header of a block or more (no source name makes one) goes ahead in
   // whole blocks; the first block to fill begins with the rest of it.
   const std::size_t ahead = header.size() / BlockSize * BlockSize;
-  if (ahead > 0 && !out->Write(header.data(), ahead)) return outcome;
+  if (ahead > 0 && !out->Write(header.data(), ahead)) {
+    outcome.error = out->Error();
+    return outcome;
+  }
   std::uint64_t bytes = ahead;
   header.erase(0, ahead);
 
   // The source is checked as it streams: a byte the body cannot carry, or
   // an end mark with anything after it, drops the output unfinished.
   SourceBlocks blocks(*in, std::move(header));
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*out, bytes),
+  SystemError readError = 0;
+  switch (CopyBlocks(ReaderOf(files, blocks, readError), WriterOf(*out, bytes),
                      how.threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
       outcome.result = blocks.Refusal();
+      if (outcome.result == CipherWriteResult::SourceUnreadable) outcome.error = readError;
       return outcome;
     case CopyEnd::WriteFailed:
+      outcome.error = out->Error();
       return outcome;
     case CopyEnd::Complete:
       break;
@@ -413,6 +431,7 @@ CipherWriteOutcome WriteCipherFile(FileServices& files, const TargetEntry& outpu
   if (how.time == OutputTime::SourceDate) how.commit.date = date;
   outcome.result = WriteResultOf(out->Commit(how.commit));
   if (outcome.result == CipherWriteResult::Written) outcome.bytes = bytes;
+  if (outcome.result == CipherWriteResult::CannotWrite) outcome.error = out->Error();
   return outcome;
 }
 
@@ -518,13 +537,10 @@ ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
   } else {
     opened.reset();
     in = files.OpenRead(cipher.folder, cipher.name, cipher.links);
-    if (in == nullptr) {
-      outcome.result = ExtractResult::CipherUnreadable;
-      return outcome;
-    }
-    before = in->Stamp();
+    if (in != nullptr) before = in->Stamp();
     if (!before) {
       outcome.result = ExtractResult::CipherUnreadable;
+      outcome.error = files.LastError();
       return outcome;
     }
     // The header that was checked must be the header of the body restored.
@@ -534,16 +550,22 @@ ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
     }
   }
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
-  if (!out) return outcome;
+  if (!out) {
+    outcome.error = files.LastError();
+    return outcome;
+  }
 
   std::uint64_t bytes = 0;
   BodyBlocks blocks(*in, before->size);
-  switch (CopyBlocks([&](char* block) { return blocks.Fill(block); }, WriterOf(*out, bytes),
+  SystemError readError = 0;
+  switch (CopyBlocks(ReaderOf(files, blocks, readError), WriterOf(*out, bytes),
                      threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
       outcome.result = ExtractResult::CipherUnreadable;
+      outcome.error = readError;
       return outcome;
     case CopyEnd::WriteFailed:
+      outcome.error = out->Error();
       return outcome;
     case CopyEnd::Complete:
       break;
@@ -554,6 +576,7 @@ ExtractOutcome ExtractBody(FileServices& files, const SourceEntry& cipher,
   }
   outcome.result = ExtractResultOf(out->Commit(commit));
   if (outcome.result == ExtractResult::Extracted) outcome.bytes = bytes;
+  if (outcome.result == ExtractResult::CannotWrite) outcome.error = out->Error();
   return outcome;
 }
 

@@ -114,6 +114,9 @@ struct CipherWriteOutcome {
   CipherWriteResult result = CipherWriteResult::CannotWrite;
   std::uint64_t bytes = 0;           // the cipher file's size, once written
   std::optional<std::int32_t> date;  // the date its header stores, once the source is open
+  // The system's error behind SourceUnreadable or CannotWrite; 0 when the
+  // system told none.
+  SystemError error = 0;
 };
 
 // Writes the cipher file of `source` to `output` through a ReplacingOutput:
@@ -176,6 +179,9 @@ enum class ExtractResult {
 struct ExtractOutcome {
   ExtractResult result = ExtractResult::CannotWrite;
   std::uint64_t bytes = 0;  // the restored file's size, once written
+  // The system's error behind CipherUnreadable or CannotWrite; 0 when the
+  // system told none.
+  SystemError error = 0;
 };
 
 // Writes the restored body of `cipher` to `output` through a

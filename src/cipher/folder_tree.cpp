@@ -41,6 +41,7 @@ FolderId FolderTree::AddRoot(const std::string& path, const std::string& shown) 
   node.foldedKey = Mixed(HashStart, NameKey(path));
   node.refused = true;
   node.error = opened.error;
+  node.systemError = files_.LastError();
   nodes_.push_back(std::move(node));
   return id;
 }
@@ -103,23 +104,25 @@ ReachedFolder FolderTree::OpenOne(FolderId id, const Folder* parent, Reach reach
   }
   if (opened.folder == nullptr) {
     node.error = opened.error;
+    node.systemError = files_.LastError();
     // A folder that is not there may still be made by a later Get; any
     // other answer is final for the run.
     if (opened.error != FileError::NotFound) node.refused = true;
-    return {nullptr, opened.error, false};
+    return {nullptr, opened.error, node.systemError, false};
   }
   // Once a folder has been known, only that folder is entered again: one
   // put in its place after it was closed is someone else's.
   if (node.identity && !(*node.identity == opened.folder->Identity())) {
     node.refused = true;
     node.error = FileError::NotAFolder;
-    return {nullptr, FileError::NotAFolder, false};
+    node.systemError = 0;
+    return {nullptr, FileError::NotAFolder, 0, false};
   }
   node.identity = opened.folder->Identity();
   node.made = node.made || opened.made;
   std::shared_ptr<const Folder> folder(std::move(opened.folder));
   Keep(id, folder);
-  return {folder, FileError::None, node.made};
+  return {folder, FileError::None, 0, node.made};
 }
 
 ReachedFolder FolderTree::Get(FolderId id, Reach reach) {
@@ -127,7 +130,7 @@ ReachedFolder FolderTree::Get(FolderId id, Reach reach) {
   std::vector<FolderId> chain;
   for (FolderId at = id;; at = nodes_[at].parent) {
     const Node& node = nodes_[at];
-    if (node.refused) return {nullptr, node.error, false};
+    if (node.refused) return {nullptr, node.error, node.systemError, false};
     if (node.open != nullptr) break;
     chain.push_back(at);
     if (node.parent == NoParent) break;
@@ -144,7 +147,7 @@ ReachedFolder FolderTree::Get(FolderId id, Reach reach) {
     parent = reached.folder;
   }
   Touch(id);
-  return {nodes_[id].open, FileError::None, nodes_[id].made};
+  return {nodes_[id].open, FileError::None, 0, nodes_[id].made};
 }
 
 // Built from the root down without recursion: a tree may be deeper than any

@@ -29,6 +29,7 @@ enum class Reach { Open, Make };
 struct ReachedFolder {
   std::shared_ptr<const Folder> folder;  // null when it cannot be reached
   FileError error = FileError::None;
+  SystemError systemError = 0;  // the system's error behind `error`, when it told one
   // Whether the run made it: a folder made by the run holds nothing it has
   // not put there.
   bool made = false;
@@ -87,6 +88,7 @@ class FolderTree {
     bool made = false;
     bool refused = false;
     FileError error = FileError::None;
+    SystemError systemError = 0;
     std::uint64_t foldedKey = 0;
   };
 

@@ -38,6 +38,7 @@ ReplacingOutput::ReplacingOutput(ReplacingOutput&& other) noexcept
       file_(std::move(other.file_)),
       identity_(other.identity_),
       named_(std::move(other.named_)),
+      error_(other.error_),
       done_(other.done_) {
   // The temporary file now belongs to this object alone.
   other.done_ = true;
@@ -48,6 +49,7 @@ ReplacingOutput::~ReplacingOutput() { Discard(); }
 bool ReplacingOutput::Write(const char* data, std::size_t size) {
   if (file_ == nullptr) return false;
   if (file_->Write(data, size)) return true;
+  error_ = files_->LastError();
   Discard();
   return false;
 }
@@ -65,8 +67,12 @@ bool ReplacingOutput::LinkUnderTemporaryName() {
       named_ = name;
       return true;
     }
-    if (linked != FileError::Exists) return false;
+    if (linked != FileError::Exists) {
+      error_ = files_->LastError();
+      return false;
+    }
   }
+  error_ = 0;
   return false;
 }
 
@@ -83,6 +89,7 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
   if (file_ != nullptr && !file_->Close()) {
     // What was written did not all arrive; the file is not kept under the
     // final name, which now leads to it.
+    error_ = files_->LastError();
     file_.reset();
     if (files_->NameIdentity(*folder_, finalName_) == identity_)
       (void)files_->Remove(*folder_, finalName_);
@@ -112,6 +119,7 @@ CommitResult ReplacingOutput::MayReplace(const FileIdentity& there, const Commit
   } else if (!file_->TakePermissions(finalName_, there) || !file_->Sync()) {
     // An earlier file of the name is only replaced by one that is on the
     // disk, so that a crash right after the run cannot leave neither.
+    error_ = files_->LastError();
     result = CommitResult::CannotWrite;
   }
   if (result != CommitResult::Committed) Discard();
@@ -135,6 +143,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     const CommitResult may = MayReplace(*there, plan);
     if (may != CommitResult::Committed) return may;
   } else if (!file_->TakePermissions(finalName_, std::nullopt)) {
+    error_ = files_->LastError();
     Discard();
     return CommitResult::CannotWrite;
   }
@@ -157,6 +166,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     // stands under it (one it cuts short onto another) goes the way of a
     // rename, which the look afterwards judges.
     if (linked != FileError::Exists || !plan.replace) {
+      if (linked != FileError::Exists) error_ = files_->LastError();
       Discard();
       return linked == FileError::Exists ? CommitResult::Exists : CommitResult::CannotWrite;
     }
@@ -175,6 +185,8 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   // file is still open, so that its identity cannot pass to a new file
   // meanwhile.
   if (files_->NameIdentity(*folder_, named_) != std::optional(Identity())) {
+    // Someone else's file under the temporary name: no fault of the system.
+    error_ = 0;
     Discard();
     return CommitResult::CannotWrite;
   }
@@ -185,6 +197,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   std::optional<FileError> moved = file_->MoveTo(finalName_, plan.replace);
   if (!moved) {
     if (!file_->Close()) {
+      error_ = files_->LastError();
       Discard();
       return CommitResult::CannotWrite;
     }
@@ -193,6 +206,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
                          : files_->RenameToFree(*folder_, named_, finalName_);
   }
   if (*moved != FileError::None) {
+    error_ = files_->LastError();
     Discard();
     if (*moved == FileError::Exists && !plan.replace) return CommitResult::Exists;
     return *moved == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;

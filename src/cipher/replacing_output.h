@@ -71,6 +71,10 @@ class ReplacingOutput {
   // any entry has it by then, however late it came. After any other failure
   // the temporary file is gone and the final name is untouched.
   [[nodiscard]] CommitResult Commit(const CommitPlan& plan);
+  // The system's error behind the latest failure of Write or Commit, 0 when
+  // that failure was not the system's (another file at a name, a name that
+  // no longer leads to the file written).
+  SystemError Error() const { return error_; }
   // Commit without a run's memory: true once the file is in place.
   [[nodiscard]] bool Commit() { return Commit(CommitPlan{}) == CommitResult::Committed; }
 
@@ -100,5 +104,6 @@ class ReplacingOutput {
   std::optional<FileIdentity> identity_;
   // The name the file has been given, once it has one.
   std::string named_;
+  SystemError error_ = 0;
   bool done_ = false;
 };

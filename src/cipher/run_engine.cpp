@@ -104,6 +104,12 @@ FileOutcome OutcomeOf(ExtractResult result) {
   return FileOutcome::CannotWrite;
 }
 
+// The system's error behind an output folder that could not be reached,
+// when that is the system's failure rather than a link or file in its place.
+SystemError ErrorOfUnreached(const ReachedFolder& folder) {
+  return folder.error == FileError::NotAFolder ? 0 : folder.systemError;
+}
+
 // The outcome of a file whose folder could not be reached.
 FileOutcome UnreachedOutput(FileError error) {
   return error == FileError::NotAFolder ? FileOutcome::FolderRefused : FileOutcome::CannotWrite;
@@ -183,12 +189,15 @@ std::vector<std::size_t> RunEngine::CheckPasswords(bool stopAtFirst, bool unread
     if (folder.folder != nullptr) in = services_.OpenRead(*folder.folder, file.input, file.links);
     std::optional<HeaderLines> header;
     if (in != nullptr) header = ReadHeaderLines(*in);
+    const SystemError headerError =
+        folder.folder == nullptr ? folder.systemError : (header ? 0 : services_.LastError());
     if (header && kept_ < keepLimit_) {
       file.kept = std::move(in);
       ++kept_;
     }
     if (!header && unreadableIsOutcome) {
       file.outcome = FileOutcome::Unreadable;
+      file.error = headerError;
       continue;
     }
     if (header) {
@@ -299,8 +308,10 @@ void RunEngine::SurveyOutputs() {
     if (folder.folder != nullptr) entries = services_.List(*folder.folder);
     if (folder.folder == nullptr && folder.error != FileError::NotFound) {
       // A link or a file where the folder goes: nothing is written beneath.
-      for (std::size_t at = start; at < end; ++at)
+      for (std::size_t at = start; at < end; ++at) {
         files_[order[at]].outcome = UnreachedOutput(folder.error);
+        files_[order[at]].error = ErrorOfUnreached(folder);
+      }
     } else if (folder.folder == nullptr || entries) {
       // A folder that is not there holds nothing yet.
       std::unordered_set<std::string_view> names;
@@ -414,6 +425,7 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
         services_, source, target, file.headerRead ? std::optional(file.headerStamp) : std::nullopt,
         std::nullopt, plan, std::move(file.kept));
     file.bytes = extracted.bytes;
+    file.error = extracted.error;
     return OutcomeOf(extracted.result);
   }
   // The header stores the extension in CP932. Every extension a scan accepts
@@ -429,6 +441,7 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
       WriteCipherFile(services_, target, password_, *extension, source, how);
   file.date = written.date;
   file.bytes = written.bytes;
+  file.error = written.error;
   return OutcomeOf(written.result);
 }
 
@@ -455,8 +468,10 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
                                          : folders_.Get(file.outputFolder, Reach::Make);
         if (input.folder == nullptr) {
           file.outcome = FileOutcome::Unreadable;
+          file.error = input.systemError;
         } else if (folder.folder == nullptr) {
           file.outcome = UnreachedOutput(folder.error);
+          file.error = ErrorOfUnreached(folder);
         } else {
           // A copy killed while it wrote may have left a temporary file
           // where the system could not remove it with the copy; each folder

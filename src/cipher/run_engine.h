@@ -72,6 +72,9 @@ struct RunFile {
   bool planned = false;     // whether `output` is the output's name
   bool headerRead = false;  // a restoration's header, as the password check read it
   bool headerOverlong = false;
+  // The system's error behind an outcome of Unreadable or CannotWrite, for
+  // the user's eyes; 0 when the system told none.
+  SystemError error = 0;
   // The time its output takes: an encryption's source time as its header
   // took it, once written; a restoration's stored date, when line 2 is an
   // integer.

@@ -55,7 +55,7 @@ class Reporter {
     if (!json_) return;
     // A file name need not be UTF-8 on Linux; JSON holds only UTF-8, so a
     // byte that is not becomes U+FFFD rather than ending the run.
-    Console::WriteOut(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
+    Console::WriteOutBytes(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
   }
 
   void FileLine(const std::string& input, const std::optional<std::string>& output,
@@ -99,6 +99,13 @@ std::string ProblemText(InputProblem problem, bool walks) {
       return "cannot list the folder";
   }
   return "cannot be taken";
+}
+
+// A reason, with the system's own words for the error behind it, when it
+// told one.
+std::string WithSystemReason(std::string reason, SystemError error) {
+  if (error != 0) reason += ": " + SystemErrorText(error);
+  return reason;
 }
 
 std::string OutcomeText(FileOutcome outcome) {
@@ -154,7 +161,7 @@ const char* StatusOf(FileOutcome outcome) {
 
 void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, bool walks) {
   for (const InputTrouble& trouble : troubles) {
-    const std::string text = ProblemText(trouble.problem, walks);
+    const std::string text = WithSystemReason(ProblemText(trouble.problem, walks), trouble.error);
     report.Tell(trouble.shown, text);
     report.FileLine(trouble.shown, std::nullopt, "refused", text, 0);
   }
@@ -204,8 +211,13 @@ int WriteRun(FileServices& files, const CommandLine& line) {
       run.Folders().AddRoot(AbsolutePath(*current, line.outputFolder), line.outputFolder);
   const ReachedFolder top = run.Folders().Get(outputRoot);
   if (top.folder == nullptr) {
-    TellUser(line.outputFolder +
-             (top.error == FileError::NotAFolder ? ": is not a folder" : ": no such folder"));
+    std::string why = "no such folder";
+    if (top.error == FileError::NotAFolder) {
+      why = "is not a folder";
+    } else if (top.error != FileError::NotFound) {
+      why = WithSystemReason("cannot open the folder", top.systemError);
+    }
+    TellUser(line.outputFolder + ": " + why);
     return Stopped;
   }
 
@@ -260,7 +272,7 @@ int WriteRun(FileServices& files, const CommandLine& line) {
     } else {
       const std::string input = run.ShownInput(file);
       const std::string output = run.ShownOutput(file);
-      const std::string reason = OutcomeText(file.outcome);
+      const std::string reason = WithSystemReason(OutcomeText(file.outcome), file.error);
       const bool aboutOutput = file.outcome == FileOutcome::Exists;
       report.Tell(aboutOutput ? output : input, reason);
       report.FileLine(input, output.empty() ? std::nullopt : std::optional(output),
@@ -310,8 +322,9 @@ int CheckRun(FileServices& files, const CommandLine& line) {
   for (const NamedFile& input : found.files) {
     const std::optional<HeaderLines> header = ReadHeaderLines(files, input.path);
     if (!header) {
-      report.Tell(input.shown, "cannot be read");
-      report.Line(Json{{"input", input.shown}, {"reason", "cannot be read"}});
+      const std::string reason = WithSystemReason("cannot be read", files.LastError());
+      report.Tell(input.shown, reason);
+      report.Line(Json{{"input", input.shown}, {"reason", reason}});
       continue;
     }
     const std::optional<std::string> stored = StoredPassword(header->line1);

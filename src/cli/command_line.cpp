@@ -25,6 +25,10 @@ const char* const HelpText =
     "  -f        replace existing outputs, keeping their access rights\n"
     "  -q        no progress line and no summary\n"
     "  --json    one JSON object per file on standard output, then a summary\n"
+#ifdef _WIN32
+    "            (UTF-8 with LF line ends; other text redirected to a file or a\n"
+    "            pipe is in the console's code page with CR LF, as for `type`)\n"
+#endif
     "\n"
     "PASSWORD SOURCE, taken in this order (7 bytes in code page 932):\n"
     "  --password-file FILE   the first line of FILE\n"

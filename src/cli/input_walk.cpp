@@ -27,9 +27,12 @@ void Walk(FileServices& files, RunEngine& run, FolderId top, FolderId outputTop,
     if (!entries) {
       // A folder that became a link after its parent was listed is told as
       // the link it now is, and not entered.
-      troubles.push_back(InputTrouble{folders.Shown(at.input), folder.error == FileError::NotAFolder
-                                                                   ? InputProblem::Link
-                                                                   : InputProblem::Unlistable});
+      const SystemError error = folder.folder != nullptr ? files.LastError() : folder.systemError;
+      if (folder.error == FileError::NotAFolder) {
+        troubles.push_back(InputTrouble{folders.Shown(at.input), InputProblem::Link});
+      } else {
+        troubles.push_back(InputTrouble{folders.Shown(at.input), InputProblem::Unlistable, error});
+      }
       continue;
     }
     // Subfolders are walked after the files of their folder, in listing

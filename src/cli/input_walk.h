@@ -27,6 +27,7 @@ enum class InputProblem {
 struct InputTrouble {
   std::string shown;  // the path as the user knows it
   InputProblem problem;
+  SystemError error = 0;  // the system's error behind an unlistable folder, when it told one
 };
 
 // Adds the files found to `run`, their outputs in `outputRoot` (one of the

@@ -16,8 +16,16 @@ namespace Console {
 // come in, and on Windows the standard streams for bytes, not text.
 void Start();
 
+// Text for a person, in UTF-8 with LF line ends. A Windows console shows
+// it as it is; redirected to a file or a pipe on Windows it goes in the
+// console's code page (932 in a Japanese command prompt) with CR LF, as
+// the system's own console programs write; on POSIX it goes as it is.
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
+// Bytes for a program (the JSON lines), which go as they are wherever
+// standard output leads, but to a Windows console, which shows them as
+// text.
+void WriteOutBytes(std::string_view bytes);
 // Why a write to standard output failed (a full disk, a closed descriptor),
 // in the system's words; nullopt while every write arrived.
 std::optional<std::string> OutFailure();

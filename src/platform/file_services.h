@@ -28,6 +28,9 @@ enum class FileError {
   Other,
 };
 
+// A failure as the system numbers it; 0 is none.
+using SystemError = int;
+
 // Which file an entry is on its volume: the device and inode on POSIX, the
 // volume serial and file index on Windows. Two names of one file, through a
 // hard link or a linked folder, have the same identity.
@@ -177,9 +180,20 @@ struct CreatedFile {
   FileError error = FileError::None;
 };
 
+// The system's own words for `error`, in UTF-8 (on POSIX in the locale's
+// encoding), without a closing period or line break; "error N" where the
+// system has none.
+std::string SystemErrorText(SystemError error);
+
 class FileServices {
  public:
   virtual ~FileServices() = default;
+
+  // The system's error number (errno on POSIX, a Win32 error code on
+  // Windows) of the call of these services that failed last on this
+  // thread, asked at once, before any other call; 0 when the system gave
+  // none. SystemErrorText tells it in words.
+  virtual SystemError LastError() = 0;
 
   // By path: start-up and the start of a run, and the tests' looks.
 

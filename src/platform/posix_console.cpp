@@ -154,6 +154,8 @@ void WriteOut(std::string_view text) {
   if (outError == 0) outError = error;
 }
 
+void WriteOutBytes(std::string_view bytes) { WriteOut(bytes); }
+
 // A standard error that cannot be written leaves nothing to tell it to.
 void WriteErr(std::string_view text) { (void)WriteAll(STDERR_FILENO, text); }
 

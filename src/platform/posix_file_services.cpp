@@ -16,12 +16,21 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 
 namespace {
+
+// A failure of the program's own (not a regular file, not the file looked
+// at) leaves no system error behind for LastError to tell.
+template <typename T>
+T NoSystemError(T result) {
+  errno = 0;
+  return result;
+}
 
 FileError ErrorFromErrno(int error) {
   switch (error) {
@@ -451,7 +460,8 @@ class PosixOutput : public OutputFile {
     struct stat named {};
     if (!PlainName(name) || ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
       return false;
-    if (!(IdentityOf(named) == *replaced)) return false;
+    // Another file at the name is no failure of the system's.
+    if (!(IdentityOf(named) == *replaced)) return NoSystemError(false);
     // A link or anything else but a regular file is replaced as a name, and
     // what it is or leads to gives nothing to the new file.
     if (!S_ISREG(named.st_mode)) return NewFilePermissions();
@@ -476,7 +486,7 @@ class PosixOutput : public OutputFile {
       CopyExtendedAttributes(from, fd_);
     }
     ::close(from);
-    return same;
+    return same || NoSystemError(false);
   }
 
   bool SetLastWriteTime(std::int32_t dosDateTime) override {
@@ -542,6 +552,19 @@ mode_t PosixFileServices::NewFileMode() {
   const mode_t mask = ::umask(077);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// Every call here keeps the errno of the system call that failed: a
+// descriptor closed on the way out does not change it, and nothing else
+// runs after the failure.
+SystemError PosixFileServices::LastError() { return errno; }
+
+std::string SystemErrorText(SystemError error) {
+  char buffer[256] = {};
+  // The GNU form returns its text, in `buffer` or a static string of its own.
+  const char* text = ::strerror_r(error, buffer, sizeof buffer);
+  if (text == nullptr || *text == '\0') return "error " + std::to_string(error);
+  return text;
 }
 
 std::optional<std::string> PosixFileServices::CurrentFolder() {
@@ -731,9 +754,9 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const Folder& folder,
   // looked at again: only someone who swaps a pipe of theirs in meanwhile
   // could wake it.
   struct stat named {};
-  if (links == Links::Follow &&
-      (::fstatat(FdOf(folder), name.c_str(), &named, 0) != 0 || !S_ISREG(named.st_mode)))
+  if (links == Links::Follow && ::fstatat(FdOf(folder), name.c_str(), &named, 0) != 0)
     return nullptr;
+  if (links == Links::Follow && !S_ISREG(named.st_mode)) return NoSystemError(nullptr);
   // Should the name be swapped for something else in between, O_NONBLOCK
   // still keeps the open from waiting, O_NOFOLLOW from leaving the folder,
   // and the open file's own type and identity decide. O_NONBLOCK stays
@@ -743,10 +766,14 @@ std::unique_ptr<InputFile> PosixFileServices::OpenRead(const Folder& folder,
                O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Follow ? 0 : O_NOFOLLOW));
   if (fd < 0) return nullptr;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      (links == Links::Follow && !(IdentityOf(info) == IdentityOf(named)))) {
+  if (::fstat(fd, &info) != 0) {
     ::close(fd);
     return nullptr;
+  }
+  if (!S_ISREG(info.st_mode) ||
+      (links == Links::Follow && !(IdentityOf(info) == IdentityOf(named)))) {
+    ::close(fd);
+    return NoSystemError(nullptr);
   }
   return std::make_unique<PosixInput>(fd, StampOf(info), info.st_mtim.tv_sec);
 }

@@ -29,6 +29,7 @@ class PosixFileServices : public FileServices {
                              FreeMove freeMove = FreeMove::NoReplace)
       : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove), newFileMode_(NewFileMode()) {}
 
+  SystemError LastError() override;
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/console.h"
+#include "platform/file_services.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -15,10 +17,51 @@ bool IsConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
 }
 
+// The code page of text that goes to a file or a pipe: the console's, as
+// the system's own console programs write it (932 in a Japanese command
+// prompt), or the OEM one where the process has no console.
+UINT RedirectedCodePage() {
+  const UINT console = GetConsoleOutputCP();
+  return console != 0 ? console : GetOEMCP();
+}
+
+// UTF-8 text for a person as a file or a pipe takes it on Windows: in that
+// code page, each line ended by CR LF. A character the code page lacks
+// becomes "?", never a look-alike of another.
+std::string RedirectedText(std::string_view text) {
+  const std::optional<std::wstring> wide = Utf8ToWide(text);
+  if (!wide) return std::string(text);
+  std::wstring lines;
+  lines.reserve(wide->size() + wide->size() / 16);
+  for (std::size_t i = 0; i < wide->size(); ++i) {
+    if ((*wide)[i] == L'\n' && (i == 0 || (*wide)[i - 1] != L'\r')) lines += L'\r';
+    lines += (*wide)[i];
+  }
+  const UINT codePage = RedirectedCodePage();
+  if (codePage == CP_UTF8) return WideToUtf8(lines).value_or(std::string(text));
+  const int length = static_cast<int>(lines.size());
+  // Some code pages take no flags and no default character at all.
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int size = WideCharToMultiByte(codePage, flags, lines.data(), length, nullptr, 0, "?", nullptr);
+  if (size <= 0) {
+    flags = 0;
+    size = WideCharToMultiByte(codePage, 0, lines.data(), length, nullptr, 0, nullptr, nullptr);
+  }
+  if (size <= 0) return std::string(text);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(codePage, flags, lines.data(), length, bytes.data(), size,
+                      flags != 0 ? "?" : nullptr, nullptr);
+  return bytes;
+}
+
+// What a write carries: text for a person, or bytes (the JSON lines) that
+// stay UTF-8 with LF wherever they go.
+enum class Form { Text, Bytes };
+
 // A console shows wide text whatever its code page; anything else (a file,
-// a pipe) gets the UTF-8 bytes as they are.
+// a pipe) gets text in the console's code page and bytes as they are.
 // Writes all of `text`; the system's error that stopped it, or 0.
-DWORD Write(DWORD which, std::string_view text) {
+DWORD Write(DWORD which, std::string_view text, Form form) {
   const HANDLE handle = GetStdHandle(which);
   if (text.empty()) return 0;
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return ERROR_INVALID_HANDLE;
@@ -30,6 +73,8 @@ DWORD Write(DWORD which, std::string_view text) {
       return GetLastError();
     return 0;
   }
+  const std::string redirected = form == Form::Text ? RedirectedText(text) : std::string();
+  if (form == Form::Text) text = redirected;
   while (!text.empty()) {
     DWORD written = 0;
     if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
@@ -54,16 +99,21 @@ void Start() {
 }
 
 void WriteOut(std::string_view text) {
-  const DWORD error = Write(STD_OUTPUT_HANDLE, text);
+  const DWORD error = Write(STD_OUTPUT_HANDLE, text, Form::Text);
+  if (outError == 0) outError = error;
+}
+
+void WriteOutBytes(std::string_view bytes) {
+  const DWORD error = Write(STD_OUTPUT_HANDLE, bytes, Form::Bytes);
   if (outError == 0) outError = error;
 }
 
 // A standard error that cannot be written leaves nothing to tell it to.
-void WriteErr(std::string_view text) { (void)Write(STD_ERROR_HANDLE, text); }
+void WriteErr(std::string_view text) { (void)Write(STD_ERROR_HANDLE, text, Form::Text); }
 
 std::optional<std::string> OutFailure() {
   if (outError == 0) return std::nullopt;
-  return "system error " + std::to_string(outError);
+  return SystemErrorText(static_cast<SystemError>(outError));
 }
 
 bool ErrIsTerminal() { return IsConsole(GetStdHandle(STD_ERROR_HANDLE)); }

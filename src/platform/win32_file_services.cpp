@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,6 +80,14 @@ FileError ErrorFromLastError(DWORD error) {
     default:
       return FileError::Other;
   }
+}
+
+// A native call's failure, made the thread's last error as the usual
+// functions leave theirs, so that LastError tells it.
+NTSTATUS Noted(NTSTATUS status) {
+  if (!NT_SUCCESS(status) && Native().statusToDosError != nullptr)
+    SetLastError(Native().statusToDosError(status));
+  return status;
 }
 
 FileError ErrorFromStatus(NTSTATUS status) {
@@ -185,9 +194,9 @@ Handle OpenRelative(HANDLE folder, std::wstring_view name, const Opening& how, N
   attributes.Attributes = OBJ_CASE_INSENSITIVE;
   IO_STATUS_BLOCK io{};
   HANDLE handle = INVALID_HANDLE_VALUE;
-  status = Native().createFile(&handle, how.access | SYNCHRONIZE, &attributes, &io, nullptr,
-                               FILE_ATTRIBUTE_NORMAL, how.share, how.disposition,
-                               how.options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  status = Noted(Native().createFile(&handle, how.access | SYNCHRONIZE, &attributes, &io, nullptr,
+                                     FILE_ATTRIBUTE_NORMAL, how.share, how.disposition,
+                                     how.options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0));
   if (!NT_SUCCESS(status)) return Handle();
   if (information != nullptr) *information = io.Information;
   return Handle(handle);
@@ -297,7 +306,7 @@ bool ReadListing(HANDLE folder, const std::wstring* mask, Each each) {
                                          first ? TRUE : FALSE);
     // Nothing at all matched, or nothing more.
     if (status == STATUS_NO_SUCH_FILE || status == STATUS_NO_MORE_FILES) return true;
-    if (!NT_SUCCESS(status)) return false;
+    if (!NT_SUCCESS(Noted(status))) return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.data());
     for (;;) {
       const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFORMATION*>(bytes);
@@ -373,8 +382,8 @@ NTSTATUS RenameByHandle(HANDLE file, HANDLE folder, const std::wstring& name, bo
   rename->FileNameLength = static_cast<ULONG>(bytes);
   std::memcpy(rename->FileName, name.data(), bytes);
   IO_STATUS_BLOCK io{};
-  return Native().setInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
-                                     FileRenameInformation);
+  return Noted(Native().setInformationFile(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                           FileRenameInformation));
 }
 
 // Whether the volume of an open file keeps access control lists. FAT keeps
@@ -547,7 +556,9 @@ class Win32Output : public OutputFile {
       name_ = name;
       return FileError::None;
     }
+    const DWORD failure = GetLastError();
     marked_ = MarkForDeletion(handle_.Get(), true);
+    SetLastError(failure);
     // Marked read-only after the look.
     if (replace && status == STATUS_ACCESS_DENIED && ReadOnlyThere(folder_, *wide))
       return FileError::ReadOnly;
@@ -692,6 +703,28 @@ bool RemoveFile(const Folder& folder, const std::string& name, ULONG share) {
 }
 
 }  // namespace
+
+// The usual functions leave their error as the thread's last one, and the
+// native calls here are made to leave theirs there too.
+SystemError Win32FileServices::LastError() { return static_cast<SystemError>(GetLastError()); }
+
+std::string SystemErrorText(SystemError error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : std::wstring();
+  if (text != nullptr) LocalFree(text);
+  // The system ends its texts with a period (a Japanese one with a full
+  // stop) and a line break, which a message that goes on has no use for.
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.' ||
+                            words.back() == L'\u3002'))
+    words.pop_back();
+  const std::optional<std::string> utf8 = WideToUtf8(words);
+  if (words.empty() || !utf8) return "error " + std::to_string(error);
+  return *utf8;
+}
 
 std::optional<std::string> Win32FileServices::CurrentFolder() {
   std::wstring buffer(MAX_PATH, L'\0');

@@ -17,6 +17,7 @@
 
 class Win32FileServices : public FileServices {
  public:
+  SystemError LastError() override;
   std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;

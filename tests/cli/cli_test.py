@@ -16,8 +16,11 @@ import argparse
 import json
 import os
 import pty
+import re
+import resource
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -99,10 +102,17 @@ class Result:
         self.stderr = stderr
 
     def lines(self):
-        return self.stderr.decode("utf-8", "replace").splitlines()
+        return text(self.stderr).splitlines()
 
     def json(self):
         return [json.loads(line) for line in self.stdout.decode().splitlines()]
+
+
+def text(data):
+    """Text for a person as the program writes it to a pipe: in the console's
+    code page on Windows (932 under the tests' Japanese locale), UTF-8 on
+    Linux."""
+    return data.decode("cp932" if WINDOWS else "utf-8", "replace")
 
 
 def run(folder, args, env=None, stdin=None, pass_fds=(), new_session=False, stderr=None):
@@ -449,7 +459,7 @@ CASES = [
                  summary(1, 3)], posix=True),
     Case("check_lines_show_names_escaped",
          {"x\x1b[2J.CIP": MEMO_CIP}, ["check", "x\x1b[2J.CIP"], 0, None, stderr=[],
-         check=lambda t, folder, r: t.assertEqual(r.stdout.decode().splitlines(), [
+         check=lambda t, folder, r: t.assertEqual(text(r.stdout).splitlines(), [
              "x\\033[2J.CIP: restores to x\\033[2J.txt, %s, password matches"
              % time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(SOURCE_TIME))]),
          posix=True),
@@ -485,7 +495,7 @@ CASES = [
     Case("check_tells_name_time_and_password",
          {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz")},
          ["check", "a.CIP", "b.CIP"], 1, None, stderr=[],
-         check=lambda t, folder, r: t.assertEqual(r.stdout.decode().splitlines(), [
+         check=lambda t, folder, r: t.assertEqual(text(r.stdout).splitlines(), [
              "a.CIP: restores to a.txt, %s, password matches"
              % time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(SOURCE_TIME)),
              "b.CIP: restores to b.c, no valid stored time, password does not match"])),
@@ -520,7 +530,7 @@ class CommandLineTest(unittest.TestCase):
                     stdin.close()
                     os.remove(os.path.join(folder, "stdin.txt"))
 
-            self.assertEqual(result.status, case.status, result.stderr.decode("utf-8", "replace"))
+            self.assertEqual(result.status, case.status, text(result.stderr))
             if case.out is not None:
                 out = os.path.join(folder, "out")
                 self.assertEqual(tree(out), case.out)
@@ -537,8 +547,9 @@ class CommandLineTest(unittest.TestCase):
                         self.assertTrue(expected(line), line)
                     else:
                         self.assertEqual(line, expected)
-                # Standard error is no terminal here: no progress line.
-                self.assertNotIn(b"\r", result.stderr)
+                # Standard error is no terminal here: no progress line, whose
+                # CR would stand alone.
+                self.assertIsNone(re.search(rb"\r(?!\n)", result.stderr), result.stderr)
             if case.json_lines is not None:
                 parsed = result.json()
                 self.assertEqual(len(parsed), len(case.json_lines), parsed)
@@ -611,6 +622,90 @@ class LostReportTest(unittest.TestCase):
         self.assertEqual(process.returncode, 2)
         self.assertEqual(process.stderr.decode().splitlines(),
                          ["txtcip-cli: cannot write to standard output: Bad file descriptor"])
+
+
+class RedirectedTextTest(unittest.TestCase):
+    """Messages redirected to a pipe are in the form a user's other programs
+    write: UTF-8 with LF on Linux; on Windows the console's code page (932)
+    with CR LF, a character it lacks as "?", never a look-alike. JSON lines
+    stay UTF-8 with LF on both."""
+
+    def test_messages_and_json_lines(self):
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "out"))
+            args = ["encrypt", "-o", "out", "日本語メモ.txt", "ä.txt"]
+            told = run(folder, args, WITH_PASSWORD)
+            lines = ["txtcip-cli: 日本語メモ.txt: no such file or folder",
+                     "txtcip-cli: ä.txt: no such file or folder",
+                     "txtcip-cli: 0 of 2 files written, 0 B"]
+            if WINDOWS:
+                expected = "".join(line + "\r\n" for line in lines).replace("ä", "?")
+                self.assertEqual(told.stderr, expected.encode("cp932"))
+            else:
+                self.assertEqual(told.stderr, "".join(line + "\n" for line in lines).encode())
+            reported = run(folder, ["encrypt", "--json", "-q", "-o", "out", "日本語メモ.txt"],
+                           WITH_PASSWORD)
+            self.assertNotIn(b"\r", reported.stdout)
+            self.assertEqual(json.loads(reported.stdout.decode("utf-8").splitlines()[0])["input"],
+                             "日本語メモ.txt")
+
+
+class SystemReasonTest(unittest.TestCase):
+    """A file the system refuses to write is told with the system's own reason,
+    and the earlier file of its name stays as it was."""
+
+    def encrypt_big(self, folder, preexec_fn=None, wrap=()):
+        write(os.path.join(folder, "big.txt"), b"a" * 300000)
+        write(os.path.join(folder, "out", "big.CIP"), b"earlier")
+        environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+        return subprocess.run(list(wrap) + PROGRAM + ["encrypt", "-f", "--json", "-o", "out",
+                                                      "big.txt"],
+                              cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              preexec_fn=preexec_fn, timeout=120)
+
+    def test_a_file_size_limit(self):
+        if WINDOWS:
+            self.skipTest("sets a POSIX resource limit")
+
+        def limited():
+            # The signal is ignored, so that the write fails with EFBIG.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (100000, 100000))
+
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "out"))
+            process = self.encrypt_big(folder, preexec_fn=limited)
+            self.assertEqual(process.returncode, 1)
+            self.assertEqual(process.stderr.decode().splitlines()[0],
+                             "txtcip-cli: big.txt: cannot write its output: File too large")
+            self.assertEqual(json.loads(process.stdout.decode().splitlines()[0])["reason"],
+                             "cannot write its output: File too large")
+            self.assertEqual(tree(os.path.join(folder, "out")), {"big.CIP": b"earlier"})
+
+    def test_a_full_disk(self):
+        if WINDOWS:
+            self.skipTest("mounts a small Linux file system")
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "out")
+            os.mkdir(out)
+            # A file system of its own, mounted where only the run sees it.
+            wrap = ["unshare", "-m", "sh", "-c",
+                    'mount -t tmpfs -o size=64k tmpfs out && mkdir -p out && '
+                    'printf earlier > out/big.CIP && "$@"; status=$?; '
+                    'ls -A out; cat out/big.CIP; exit $status', "sh"]
+            probe = subprocess.run(["unshare", "-m", "mount", "-t", "tmpfs", "tmpfs", out],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if probe.returncode != 0:
+                self.skipTest("this machine refuses a mount of its own")
+            process = self.encrypt_big(folder, wrap=wrap)
+            self.assertEqual(process.returncode, 1, process.stderr)
+            self.assertEqual(process.stderr.decode().splitlines()[0],
+                             "txtcip-cli: big.txt: cannot write its output: "
+                             "No space left on device")
+            # The report comes first, then what the small file system held.
+            lines = process.stdout.decode().splitlines()
+            self.assertEqual(lines[-2:], ["big.CIP", "earlier"], "no temporary file is left")
 
 
 class KilledRunTest(unittest.TestCase):

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -208,6 +210,98 @@ TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
       EXPECT_EQ(ListNames(temp / "out"), "b.txt keep");
     }
   }
+}
+
+// A file that fails through a fault of the system keeps the system's error,
+// for the user to be told why, whichever call failed and on whichever
+// thread it read; a failure that is no fault of the system's keeps none.
+TEST(RunEngine, KeepsTheSystemsErrorOfAFileThatFailed) {
+  struct Case {
+    const char* name;
+    RunKind kind;
+    std::function<void(FaultyFileServices&, const std::string& input)> fault;
+    FileOutcome outcome;
+    std::optional<SystemFault> error;  // none: no system error
+  };
+  const Case cases[] = {
+      {"full disk", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 1000; },
+       FileOutcome::CannotWrite, SystemFault::DiskFull},
+      {"full disk, restoring", RunKind::Restoration,
+       [](FaultyFileServices& f, const std::string&) { f.diskSpace = 1000; },
+       FileOutcome::CannotWrite, SystemFault::DiskFull},
+      {"read error on the reader thread", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string& input) {
+         f.readFailsAfter[input] = 1024 * 1024;
+       },
+       FileOutcome::Unreadable, SystemFault::ReadError},
+      {"read error restoring", RunKind::Restoration,
+       [](FaultyFileServices& f, const std::string& input) {
+         f.readFailsAfter[input] = 1024 * 1024;
+       },
+       FileOutcome::Unreadable, SystemFault::ReadError},
+      {"cannot open the source", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string& input) { f.unopenable.insert(input); },
+       FileOutcome::Unreadable, SystemFault::AccessDenied},
+      {"sync before a replace", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string&) { f.syncFails = true; },
+       FileOutcome::CannotWrite, SystemFault::WriteError},
+      {"close", RunKind::Restoration,
+       [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
+       FileOutcome::CannotWrite, SystemFault::WriteError},
+#ifndef _WIN32
+      // Windows lets no one replace a temporary file while it is open.
+      {"another file under the temporary name", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string&) { f.swapTemporaryName = true; },
+       FileOutcome::CannotWrite, std::nullopt},
+#endif
+      {"the source changed", RunKind::Encryption,
+       [](FaultyFileServices& f, const std::string& input) { f.changedWhileRead.insert(input); },
+       FileOutcome::Changed, std::nullopt},
+  };
+  const std::string body(3 * 1024 * 1024, 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    const bool encrypts = c.kind == RunKind::Encryption;
+    const std::string input = temp / (encrypts ? "memo.txt" : "memo.CIP");
+    WriteBytes(input, encrypts ? body : CipherBytes("Secret7 .txt", "0", body));
+    // An earlier output, so that the output replaces one and is synced first.
+    WriteBytes(temp / (encrypts ? "out/memo.CIP" : "out/memo.txt"), "earlier");
+    FaultyFileServices files;
+    RunEngine engine(files, c.kind, "Secret7");
+    engine.Add(input, temp / "out");
+    if (!encrypts) {
+      ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+      engine.PlanRestoredNames();
+    }
+    ASSERT_FALSE(engine.CheckOutputs().Stops());
+    c.fault(files, input);
+    engine.WritePass(/*replace=*/true);
+    const RunFile& file = engine.Files()[0];
+    EXPECT_EQ(file.outcome, c.outcome);
+    EXPECT_EQ(file.error, c.error ? FaultyFileServices::ErrorOf(*c.error) : 0);
+    if (c.error) {
+      const std::string text = SystemErrorText(file.error);
+      EXPECT_FALSE(text.empty());
+      EXPECT_NE(text.rfind("error ", 0), 0u) << text << ": the system has words for it";
+    }
+  }
+}
+
+// A cipher file that cannot be opened for its password check is unreadable
+// for the system's reason.
+TEST(RunEngine, KeepsTheSystemsErrorOfAHeaderThatCannotBeRead) {
+  TempFolder temp;
+  const std::string input = temp / "memo.CIP";
+  WriteBytes(input, CipherBytes("Secret7 .txt", "0", "text"));
+  FaultyFileServices files;
+  files.unopenable.insert(input);
+  RunEngine engine(files, RunKind::Restoration, "Secret7");
+  engine.Add(input, temp / "out");
+  EXPECT_TRUE(engine.CheckPasswords(false, true).empty());
+  EXPECT_EQ(engine.Files()[0].outcome, FileOutcome::Unreadable);
+  EXPECT_EQ(engine.Files()[0].error, FaultyFileServices::ErrorOf(SystemFault::AccessDenied));
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include "faulty_file_services.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -9,6 +15,18 @@
 #include "temp_folder.h"
 
 namespace {
+
+// An injected fault leaves the system's error as the system would leave it
+// for the real one, where LastError finds it.
+template <typename T>
+T Failing(SystemFault fault, T result) {
+#ifdef _WIN32
+  SetLastError(static_cast<DWORD>(FaultyFileServices::ErrorOf(fault)));
+#else
+  errno = FaultyFileServices::ErrorOf(fault);
+#endif
+  return result;
+}
 
 class FaultyInput : public InputFile {
  public:
@@ -21,7 +39,7 @@ class FaultyInput : public InputFile {
         timeUnreadable_(timeUnreadable) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
-    if (budget_ == 0) return std::nullopt;
+    if (budget_ == 0) return Failing(SystemFault::ReadError, std::optional<std::size_t>());
     std::size_t asked = capacity;
     if (asked > budget_) asked = static_cast<std::size_t>(budget_);
     std::optional<std::size_t> got = real_->Read(buffer, asked);
@@ -57,7 +75,7 @@ class FaultyOutput : public ForwardingOutput {
         // A full disk takes what fits, then fails.
         std::size_t fits = static_cast<std::size_t>(*owner_.diskSpace);
         if (fits > 0 && Real().Write(data, fits)) *owner_.diskSpace = 0;
-        return false;
+        return Failing(SystemFault::DiskFull, false);
       }
       *owner_.diskSpace -= size;
     }
@@ -69,12 +87,12 @@ class FaultyOutput : public ForwardingOutput {
 
   bool Sync() override {
     ++owner_.syncs;
-    return Real().Sync() && !owner_.syncFails;
+    return Real().Sync() && (!owner_.syncFails || Failing(SystemFault::WriteError, false));
   }
 
   bool Close() override {
     bool closed = Real().Close();
-    return closed && !owner_.closeFails;
+    return closed && (!owner_.closeFails || Failing(SystemFault::WriteError, false));
   }
 
   // A file is moved by its name, through the services, where the faults
@@ -91,7 +109,7 @@ class FaultyOutput : public ForwardingOutput {
 std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const Folder& folder,
                                                         const std::string& name, Links links) {
   const std::string path = JoinPath(folder.Path(), name);
-  if (unopenable.count(path) != 0) return nullptr;
+  if (unopenable.count(path) != 0) return Failing(SystemFault::AccessDenied, nullptr);
   std::unique_ptr<InputFile> real = HostFileServices::OpenRead(folder, name, links);
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
@@ -147,11 +165,35 @@ FileError FaultyFileServices::Rename(const Folder& folder, const std::string& fr
                                      const std::string& to) {
   if (renameFails ||
       (replacingRenameFails && HostFileServices::NameIdentity(folder, to).has_value()))
-    return FileError::Other;
+    return Failing(SystemFault::AccessDenied, FileError::Other);
   return HostFileServices::Rename(folder, from, to);
 }
 
 std::optional<std::int32_t> FaultyFileServices::LastWriteTime(const std::string& path) {
   if (timeUnreadable.count(path) != 0) return std::nullopt;
   return HostFileServices::LastWriteTime(path);
+}
+
+SystemError FaultyFileServices::ErrorOf(SystemFault fault) {
+  switch (fault) {
+#ifdef _WIN32
+    case SystemFault::DiskFull:
+      return ERROR_DISK_FULL;
+    case SystemFault::AccessDenied:
+      return ERROR_ACCESS_DENIED;
+    case SystemFault::ReadError:
+      return ERROR_READ_FAULT;
+    case SystemFault::WriteError:
+      return ERROR_WRITE_FAULT;
+#else
+    case SystemFault::DiskFull:
+      return ENOSPC;
+    case SystemFault::AccessDenied:
+      return EACCES;
+    case SystemFault::ReadError:
+    case SystemFault::WriteError:
+      return EIO;
+#endif
+  }
+  return 0;
 }

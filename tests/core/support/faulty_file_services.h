@@ -15,9 +15,16 @@
 
 #include "platform/host_file_services.h"
 
+// The kinds of fault injected, each leaving the system's error the host's
+// own such failure leaves.
+enum class SystemFault { DiskFull, AccessDenied, ReadError, WriteError };
+
 class FaultyFileServices : public HostFileServices {
  public:
   using HostFileServices::HostFileServices;
+
+  // The host's error number for `fault`.
+  static SystemError ErrorOf(SystemFault fault);
 
   // Paths whose OpenRead fails.
   std::set<std::string> unopenable;

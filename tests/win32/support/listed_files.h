@@ -18,6 +18,7 @@ class ListedFiles : public FileServices {
   ListedFiles(std::vector<std::string> txt, std::vector<std::string> cip)
       : txt_(std::move(txt)), cip_(std::move(cip)) {}
 
+  SystemError LastError() override { return 0; }
   std::optional<std::string> CurrentFolder() override { return std::string("C:\\work"); }
   bool IsFolder(const std::string&) override { return true; }
   bool MakeFolder(const std::string&) override { return true; }
