@@ -35,6 +35,8 @@ const char* const HelpText =
     "  --password-fd N        the first line read from file descriptor N\n"
     "  TXTCIP_PASSWORD        the environment variable\n"
     "  otherwise the terminal is asked, without echo (twice for encrypt)\n"
+    "A pipe or a device must give its line within TXTCIP_PASSWORD_WAIT seconds\n"
+    "(60 unless set).\n"
     "There is no option that takes the password itself: other users can read a\n"
     "command line.\n"
     "\n"

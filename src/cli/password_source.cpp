@@ -1,42 +1,42 @@
 #include "cli/password_source.h"
 
-#include <fcntl.h>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <charconv>
+#include <chrono>
 
 #include "app/shared_state.h"
 #include "cipher/cipher_file.h"
 #include "platform/console.h"
+#include "platform/file_services.h"
 #include "platform/text_encoding.h"
 
 namespace {
 
-// The first line of the file, read through a descriptor of its own so that
-// a pipe or a terminal works as well as a plain file.
-std::optional<std::string> FileLine(const std::string& path) {
-#ifdef _WIN32
-  const std::optional<std::wstring> wide = Utf8ToWide(path);
-  if (!wide) return std::nullopt;
-  const int fd = ::_wopen(wide->c_str(), _O_RDONLY | _O_BINARY);
-#else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-#endif
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> line = Console::ReadLine(fd);
-#ifdef _WIN32
-  ::_close(fd);
-#else
-  ::close(fd);
-#endif
-  return line;
+// How long a pipe or a device named as the password source may take to
+// give its line, in seconds, unless TXTCIP_PASSWORD_WAIT says otherwise: long
+// enough for a program that asks for its own passphrase first.
+constexpr int DefaultWaitSeconds = 60;
+constexpr int LongestWaitSeconds = 24 * 60 * 60;
+
+std::variant<std::chrono::seconds, PasswordProblem> LineWait() {
+  const std::optional<std::string> text = Console::Environment(WaitVariable);
+  if (!text) return std::chrono::seconds(DefaultWaitSeconds);
+  int seconds = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
+  if (error != std::errc() || end != text->data() + text->size() || seconds < 1 ||
+      seconds > LongestWaitSeconds)
+    return PasswordProblem{std::string(WaitVariable) + " must be a whole number of seconds from 1 to " +
+                           std::to_string(LongestWaitSeconds)};
+  return std::chrono::seconds(seconds);
 }
 
-PasswordProblem Unreadable(const std::string& where) {
-  return PasswordProblem{"cannot read the password from " + where};
+std::string WaitText(std::chrono::seconds wait) {
+  return std::to_string(wait.count()) + (wait.count() == 1 ? " second" : " seconds");
+}
+
+PasswordProblem Unreadable(const std::string& where, int error = 0) {
+  std::string text = "cannot read the password from " + where;
+  if (error != 0) text += ": " + SystemErrorText(error);
+  return PasswordProblem{text};
 }
 
 // What is wrong with a password line read from `where`, if anything.
@@ -58,22 +58,26 @@ std::optional<PasswordProblem> LineProblem(const std::string& line, const std::s
 
 std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, bool twice) {
   std::optional<std::string> text;
-  if (line.passwordFile) {
-    const std::optional<std::string> bytes = FileLine(*line.passwordFile);
-    if (!bytes) return Unreadable(*line.passwordFile);
-    if (const auto problem = LineProblem(*bytes, *line.passwordFile)) return *problem;
-    text = Console::LocaleToHost(*bytes);
+  if (line.passwordFile || line.passwordFd) {
+    const auto wait = LineWait();
+    if (const auto* problem = std::get_if<PasswordProblem>(&wait)) return *problem;
+    const std::chrono::seconds allowed = std::get<std::chrono::seconds>(wait);
+    const std::string where = line.passwordFile
+                                  ? *line.passwordFile
+                                  : "descriptor " + std::to_string(*line.passwordFd);
+    const Console::Line read = line.passwordFile
+                                   ? Console::ReadFileLine(*line.passwordFile, allowed)
+                                   : Console::ReadLine(*line.passwordFd, allowed);
+    const std::string& bytes = read.text;
+    if (read.end == Console::LineRead::Failed) return Unreadable(where, read.error);
+    if (read.end == Console::LineRead::TooLate)
+      return PasswordProblem{"no password line came from " + where + " within " +
+                             WaitText(allowed) + "; " + WaitVariable + " sets how long to wait"};
+    if (const auto problem = LineProblem(bytes, where)) return *problem;
+    text = Console::LocaleToHost(bytes);
     if (!text)
-      return PasswordProblem{"the password in " + *line.passwordFile +
-                             " is not text in the current locale"};
-  } else if (line.passwordFd) {
-    const std::optional<std::string> bytes = Console::ReadLine(*line.passwordFd);
-    const std::string where = "descriptor " + std::to_string(*line.passwordFd);
-    if (!bytes) return Unreadable(where);
-    if (const auto problem = LineProblem(*bytes, where)) return *problem;
-    text = Console::LocaleToHost(*bytes);
-    if (!text)
-      return PasswordProblem{"the password from " + where + " is not text in the current locale"};
+      return PasswordProblem{std::string(line.passwordFile ? "the password in " : "the password from ") +
+                             where + " is not text in the current locale"};
   } else if (Console::HasEnvironment(PasswordVariable)) {
     text = Console::Environment(PasswordVariable);
     if (!text)

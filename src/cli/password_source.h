@@ -13,6 +13,9 @@
 #include "cli/command_line.h"
 
 inline constexpr const char* PasswordVariable = "TXTCIP_PASSWORD";
+// How many seconds a password file or descriptor that is a pipe or a device
+// may take to give its line (60 unless set).
+inline constexpr const char* WaitVariable = "TXTCIP_PASSWORD_WAIT";
 
 struct PasswordProblem {
   std::string message;  // without the program's name

@@ -5,6 +5,7 @@
 // Windows console; a password is read from the terminal without echo.
 // What the texts say is the command line's business, not this file's.
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,11 +47,27 @@ bool HasTerminal();
 // The echo stays off through a stop and a continue (Ctrl-Z, fg).
 std::optional<std::string> ReadHidden(std::string_view prompt);
 
-// Reads from descriptor `fd` up to its first line break or its end, and
-// returns that line without its break (a CR before the LF included); a
-// terminal is read without echo.
-// nullopt when the descriptor cannot be read.
-std::optional<std::string> ReadLine(int fd);
+// How the reading of a line ended.
+enum class LineRead {
+  Read,     // the line was read
+  Failed,   // the file or descriptor cannot be opened or read
+  TooLate,  // a pipe or a device gave no whole line within the time allowed
+};
+
+struct Line {
+  LineRead end = LineRead::Failed;
+  std::string text;  // without its line break (a CR before the LF included)
+  int error = 0;     // the system's error number when it failed, 0 when it told none
+};
+
+// Reads from descriptor `fd` up to its first line break or its end. A
+// terminal is read without echo, for as long as its user takes; anything
+// else must give its line within `wait`, so that a pipe that writes slowly
+// or not at all cannot hold the run for ever.
+Line ReadLine(int fd, std::chrono::milliseconds wait);
+// The same from the file at `path`, opened for it. A FIFO is opened without
+// waiting for a writer, who then has `wait` from the start.
+Line ReadFileLine(const std::string& path, std::chrono::milliseconds wait);
 
 // A line is read no further than this: a password is 7 bytes, and a file
 // without a line break (/dev/zero, a large file) must not be read to its end.

@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -185,20 +187,49 @@ std::optional<std::string> ReadHidden(std::string_view prompt) {
   return LocaleToHost(*line);
 }
 
-std::optional<std::string> ReadLine(int fd) {
+Line ReadLine(int fd, std::chrono::milliseconds wait) {
+  Line line;
   // A descriptor that is a terminal is read without echo, as the prompt is.
-  if (::isatty(fd) == 1) return ReadWithoutEcho(fd, "");
-  std::string line;
+  if (::isatty(fd) == 1) {
+    std::optional<std::string> typed = ReadWithoutEcho(fd, "");
+    if (!typed) return Line{LineRead::Failed, {}, errno};
+    return Line{LineRead::Read, std::move(*typed), 0};
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
   char c = 0;
   for (;;) {
+    // Each byte is waited for no later than the deadline; a regular file
+    // is always ready.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled < 0) return Line{LineRead::Failed, {}, errno};
+    if (polled == 0) return Line{LineRead::TooLate, {}, 0};
     const ssize_t got = ::read(fd, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got < 0) return Line{LineRead::Failed, {}, errno};
     if (got == 0 || c == '\n') break;
-    line += c;
-    if (line.size() > LineLimit) break;
+    line.text += c;
+    if (line.text.size() > LineLimit) break;
   }
-  DropLineBreak(line);
+  DropLineBreak(line.text);
+  line.end = LineRead::Read;
+  return line;
+}
+
+Line ReadFileLine(const std::string& path, std::chrono::milliseconds wait) {
+  // Without O_NONBLOCK the opening of a FIFO would wait for a writer, for
+  // as long as none comes. The reads then wait for their bytes in poll.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return Line{LineRead::Failed, {}, errno};
+  // Once open, reads wait as usual: a terminal is read as one, and poll
+  // tells when a pipe's byte has come.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  Line line = ReadLine(fd, wait);
+  ::close(fd);
   return line;
 }
 

@@ -2,9 +2,13 @@
 #include <io.h>
 #include <windows.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/file_services.h"
@@ -172,17 +176,76 @@ std::optional<std::string> ReadHidden(std::string_view prompt) {
   return WideToUtf8(line);
 }
 
-std::optional<std::string> ReadLine(int fd) {
-  std::string line;
-  char c = 0;
+// Reads the line from `handle` up to its first line break or its end.
+Line ReadLineFrom(HANDLE handle) {
+  Line line;
   for (;;) {
-    const int got = _read(fd, &c, 1);
-    if (got < 0) return std::nullopt;
+    char c = 0;
+    DWORD got = 0;
+    if (!ReadFile(handle, &c, 1, &got, nullptr)) {
+      // A pipe whose writer has gone ends with what came.
+      const DWORD error = GetLastError();
+      if (error == ERROR_BROKEN_PIPE) break;
+      return Line{LineRead::Failed, {}, static_cast<int>(error)};
+    }
     if (got == 0 || c == '\n') break;
-    line += c;
-    if (line.size() > LineLimit) break;
+    line.text += c;
+    if (line.text.size() > LineLimit) break;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+  line.end = LineRead::Read;
+  return line;
+}
+
+Line ReadLine(int fd, std::chrono::milliseconds wait) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE) return Line{LineRead::Failed, {}, ERROR_INVALID_HANDLE};
+  // A file is read at once, and a console for as long as its user takes.
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) return ReadLineFrom(handle);
+  // Anything else (a pipe) is read by a thread of its own, which a read may
+  // hold for as long as the writer takes, and waited for until the
+  // deadline; not every pipe tells how much it holds (Wine's do not). A
+  // thread still reading then is left to end with the process, which stops
+  // the run.
+  struct Reading {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::optional<Line> line;
+  };
+  const auto reading = std::make_shared<Reading>();
+  std::thread reader([reading, handle] {
+    Line line = ReadLineFrom(handle);
+    const std::lock_guard<std::mutex> lock(reading->mutex);
+    reading->line = std::move(line);
+    reading->done.notify_one();
+  });
+  std::unique_lock<std::mutex> lock(reading->mutex);
+  if (reading->done.wait_for(lock, wait, [&] { return reading->line.has_value(); })) {
+    lock.unlock();
+    reader.join();
+    return std::move(*reading->line);
+  }
+  lock.unlock();
+  reader.detach();
+  return Line{LineRead::TooLate, {}, 0};
+}
+
+Line ReadFileLine(const std::string& path, std::chrono::milliseconds wait) {
+  const std::optional<std::wstring> wide = Utf8ToWide(path);
+  if (!wide) return Line{LineRead::Failed, {}, ERROR_INVALID_NAME};
+  const HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return Line{LineRead::Failed, {}, static_cast<int>(GetLastError())};
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    return Line{LineRead::Failed, {}, ERROR_TOO_MANY_OPEN_FILES};
+  }
+  Line line = ReadLine(fd, wait);
+  _close(fd);
   return line;
 }
 

@@ -342,6 +342,20 @@ CASES = [
          {"memo.txt": MEMO}, ["encrypt", "--password-file", "/dev/zero", "-o", "out", "memo.txt"],
          2, {}, stderr=["txtcip-cli: the first line of /dev/zero is longer than 4096 bytes; a "
                         "password is 7"], posix=True),
+    # A FIFO that no one writes is opened without waiting for a writer and
+    # refused once the wait is over.
+    Case("password_from_a_fifo_no_one_writes_refused_in_time",
+         {"memo.txt": MEMO, "pipe": lambda folder: os.mkfifo(os.path.join(folder, "pipe"))},
+         ["encrypt", "--password-file", "pipe", "-o", "out", "memo.txt"], 2, {},
+         env=dict(TXTCIP_PASSWORD_WAIT="1"),
+         stderr=["txtcip-cli: no password line came from pipe within 1 second; "
+                 "TXTCIP_PASSWORD_WAIT sets how long to wait"], posix=True),
+    Case("password_wait_that_is_no_number_refused",
+         {"memo.txt": MEMO, "pass.txt": b"abcdefg\n"},
+         ["encrypt", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 2, {},
+         env=dict(TXTCIP_PASSWORD_WAIT="1e9"),
+         stderr=["txtcip-cli: TXTCIP_PASSWORD_WAIT must be a whole number of seconds from 1 to "
+                 "86400"]),
     Case("password_a_header_cannot_carry_refused",
          {"memo.txt": MEMO, "pass.txt": b"abc\x0fefg\n"},
          ["encrypt", "--password-file", "pass.txt", "-o", "out", "memo.txt"], 2, {},
@@ -622,6 +636,49 @@ class LostReportTest(unittest.TestCase):
         self.assertEqual(process.returncode, 2)
         self.assertEqual(process.stderr.decode().splitlines(),
                          ["txtcip-cli: cannot write to standard output: Bad file descriptor"])
+
+
+class PasswordWaitTest(unittest.TestCase):
+    """A pipe that writes its password line slowly is read up to the end of the
+    wait, then refused; one that writes it in time is read."""
+
+    def encrypt_from_pipe(self, folder, pieces, pause):
+        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
+        environment.update(LANG="C.UTF-8", TXTCIP_PASSWORD_WAIT="2")
+        started = time.monotonic()
+        process = subprocess.Popen(PROGRAM + ["encrypt", "--password-fd", "0", "-o", "out",
+                                              "memo.txt"],
+                                   cwd=folder, env=environment, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            for piece in pieces:
+                if process.poll() is not None:
+                    break
+                process.stdin.write(piece)
+                process.stdin.flush()
+                time.sleep(pause)
+        except BrokenPipeError:
+            pass
+        _, stderr = process.communicate(timeout=120)
+        return process.returncode, text(stderr).splitlines(), time.monotonic() - started
+
+    def test_a_slow_pipe(self):
+        with tempfile.TemporaryDirectory() as folder:
+            write(os.path.join(folder, "memo.txt"), MEMO)
+            os.mkdir(os.path.join(folder, "out"))
+            # A byte every half second: the line would take 4 seconds.
+            status, lines, _ = self.encrypt_from_pipe(
+                folder, [bytes([c]) for c in PASSWORD.encode() + b"\n"], 0.5)
+            self.assertEqual(status, 2, lines)
+            self.assertEqual(lines, ["txtcip-cli: no password line came from descriptor 0 "
+                                     "within 2 seconds; TXTCIP_PASSWORD_WAIT sets how long to "
+                                     "wait"])
+            self.assertEqual(os.listdir(os.path.join(folder, "out")), [])
+            # The same line in time is taken.
+            status, lines, _ = self.encrypt_from_pipe(
+                folder, [PASSWORD.encode()[:3], PASSWORD.encode()[3:] + b"\n"], 0.3)
+            self.assertEqual(status, 0, lines)
+            self.assertEqual(read(os.path.join(folder, "out", "memo.CIP")), MEMO_CIP)
 
 
 class RedirectedTextTest(unittest.TestCase):
