@@ -10,11 +10,24 @@
 #include "platform/host_file_services.h"
 
 #ifdef _WIN32
+#include "cli/command_line.h"
 #include "cli/wildcards.h"
+#include "platform/running_mark.h"
 #include "platform/text_encoding.h"
 
 int wmain(int argc, wchar_t* argv[]) {
   Console::Start();
+  // Found by the installer, which asks for the program to be closed first.
+  HoldRunningMark();
+  // Double-clicked in Explorer, the program would flash an empty console
+  // and be gone: it says what it is and how it is used, and waits.
+  if (argc == 1 && Console::HasOwnConsole()) {
+    Console::WriteOut(HelpText);
+    Console::WriteOut("\ntxtcip-cli is used from a command prompt: open one (cmd), go to your\n"
+                      "folder and type a command as above.\n");
+    Console::WaitForKey("\nPress any key to close this window.\n");
+    return 0;
+  }
   HostFileServices files;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {

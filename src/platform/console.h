@@ -41,6 +41,13 @@ bool ShowsUtf8();
 // Whether the process has a terminal (a console) to ask.
 bool HasTerminal();
 
+// Whether the console is the program's own, made for it as it started
+// (double-clicked in Explorer, not typed in a command prompt), which
+// closes with the program: never on POSIX.
+bool HasOwnConsole();
+// Shows `prompt` on the console and waits until a key is pressed there.
+void WaitForKey(std::string_view prompt);
+
 // Shows `prompt` on the terminal and reads one line there without echo, its
 // line break removed. nullopt when the process has no terminal to ask,
 // reading it fails, or the input ends before anything was typed (Ctrl-D).

@@ -176,6 +176,10 @@ bool HasTerminal() {
   return terminal;
 }
 
+bool HasOwnConsole() { return false; }
+
+void WaitForKey(std::string_view /*prompt*/) {}
+
 std::optional<std::string> ReadHidden(std::string_view prompt) {
   // The terminal itself, not standard input: a password is never taken from
   // a pipe that happens to be there.

@@ -132,6 +132,29 @@ bool HasTerminal() {
   return console;
 }
 
+bool HasOwnConsole() {
+  // A command prompt shares its console with the programs it starts; a
+  // console made for this program alone holds only it.
+  DWORD processes[2] = {};
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void WaitForKey(std::string_view prompt) {
+  const HANDLE input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (input == INVALID_HANDLE_VALUE) return;
+  WriteErr(prompt);
+  (void)FlushConsoleInputBuffer(input);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, &record, 1, &got)) break;
+    if (got == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+  }
+  CloseHandle(input);
+}
+
 std::optional<std::string> ReadHidden(std::string_view prompt) {
   // The console itself, whatever standard input is.
   const HANDLE input =

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the program's pictures: two 16-colour BMP files for the window, the
-Windows program's icon, and the icon at the sizes a desktop asks for, as PNG
+Windows programs' icon, and the icon at the sizes a desktop asks for, as PNG
 files.
 
     txtcip_icon.bmp   32 x 32, the window icon: a text page under a padlock.
@@ -12,11 +12,13 @@ files.
                       each look redrawn at 40 x 40 by Scale2x, which keeps
                       the edges of the 20 x 20 drawing and rounds its
                       diagonals instead of doubling every pixel into a block.
-    txtcip_icon.ico   the Windows program's icon: the 32 x 32 window icon and
-                      the 16 x 16 drawing, both in 16 colours.
     txtcip_icon_N.png N x N for N in 16, 32, 48, 64, 128 and 256, the icon of
                       the menu entry: the window icon's design, each size
                       drawn at its own resolution rather than enlarged.
+    txtcip_icon.ico   the icon of txtcip.exe, txtcip-cli.exe and the
+                      installer: the same drawings at the sizes Windows asks
+                      for, 16 to 256, in 32-bit colour on a clear ground
+                      instead of the teal tile.
 
 The pictures are kept here as character grids or as a few shapes, so that
 changing one is a matter of editing a few rows and running the script again:
@@ -58,6 +60,20 @@ COLOURS = {
     "d": 8, "r": 9, "l": 10, "y": 11, "b": 12, "f": 13, "a": 14, "w": 15,
 }
 
+# The ground of a picture that lets what lies behind it show through, in
+# place of a palette entry. It is no number, so that a 16-colour picture
+# cannot take it for one.
+CLEAR = None
+
+# The sizes Windows asks an icon for: the small icon of the title bar and
+# the task bar at 100, 125, 150 and 200 % (16, 20, 24, 32), the large one of
+# Explorer and the task switcher at the same scales (32, 40, 48, 64), and
+# Explorer's largest views (256).
+WINDOWS_ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
+
+# The sizes of the menu entry's icons.
+DESKTOP_ICON_SIZES = (16, 32, 48, 64, 128, 256)
+
 # The exit sign: the figure runs to the right into a dark doorway, its front
 # hand and foot already inside. "." is the green ground, "w" the figure, the
 # door frame and the floor, "k" the opening of the door.
@@ -87,7 +103,7 @@ EXIT_SIGN = [
 # The icon at 16 x 16, where the shapes below would blur into each other, is
 # drawn by hand from the same design: the page with its folded corner, fewer
 # lines of text, and the padlock over the page's lower right corner. "." is
-# the teal tile.
+# the ground: the teal tile, or clear.
 ICON_16 = [
     "................",
     ".kkkkkkkkk......",
@@ -113,10 +129,11 @@ TEXT_LINES = [(5, 16), (8, 21), (10, 22), (12, 18), (14, 16), (16, 14), (18, 13)
               (20, 12), (22, 12), (24, 12), (26, 10)]
 
 # The window icon is drawn from shapes rather than a grid: a page of text with
-# a folded corner, locked by a yellow padlock, on a teal tile.
-def draw_icon():
+# a folded corner, locked by a yellow padlock, on `ground` (the window's teal
+# tile).
+def draw_icon(ground):
     black, white, navy, grey, yellow, olive = (COLOURS[c] for c in "kwndyo")
-    image = [[COLOURS["t"]] * 32 for _ in range(32)]
+    image = [[ground] * 32 for _ in range(32)]
 
     def put(x, y, colour):
         image[y][x] = colour
@@ -131,7 +148,7 @@ def draw_icon():
     fill(4, 3, 23, 28, white)
     for i in range(5):
         for x in range(20 + i, 25):
-            put(x, 2 + i, COLOURS["t"])
+            put(x, 2 + i, ground)
         put(20 + i, 2 + i, black)
         for x in range(20, 20 + i):
             put(x, 2 + i, COLOURS["s"])
@@ -157,10 +174,10 @@ SAMPLES = 4
 
 
 class Canvas:
-    """A square picture of `size` pixels held as palette indices, SAMPLES x
-    SAMPLES of them a pixel. Positions are in samples; `unit` turns a position
-    on the 32 x 32 grid into samples, on the nearest whole pixel, so that
-    straight edges stay sharp at every size."""
+    """A square picture of `size` pixels held as palette indices or CLEAR,
+    SAMPLES x SAMPLES of them a pixel. Positions are in samples; `unit` turns
+    a position on the 32 x 32 grid into samples, on the nearest whole pixel,
+    so that straight edges stay sharp at every size."""
 
     def __init__(self, size, ground):
         self.size = size
@@ -184,30 +201,36 @@ class Canvas:
                     row[x] = colour
 
     def pixels(self):
-        """The picture as rows of RGB colours, each the average of its samples."""
+        """The picture as rows of RGBA colours: a pixel's colour is the average
+        of its samples that are not clear, its opacity their share of all."""
         area = SAMPLES * SAMPLES
         out = []
         for top in range(0, self.extent, SAMPLES):
             block_rows = self.samples[top:top + SAMPLES]
             row = []
             for left in range(0, self.extent, SAMPLES):
-                red = green = blue = 0
+                red = green = blue = count = 0
                 for block_row in block_rows:
                     for index in block_row[left:left + SAMPLES]:
-                        r, g, b = PALETTE[index]
-                        red, green, blue = red + r, green + g, blue + b
-                row.append(((red + area // 2) // area, (green + area // 2) // area,
-                            (blue + area // 2) // area))
+                        if index is not CLEAR:
+                            r, g, b = PALETTE[index]
+                            red, green, blue, count = red + r, green + g, blue + b, count + 1
+                if count == 0:
+                    row.append((0, 0, 0, 0))
+                else:
+                    row.append(((red + count // 2) // count, (green + count // 2) // count,
+                                (blue + count // 2) // count, (255 * count + area // 2) // area))
             out.append(row)
         return out
 
 
-def draw_large_icon(size):
-    """The window icon's shapes drawn at `size` pixels (48 and more): outlines
+def draw_large_icon(size, ground):
+    """The window icon's shapes drawn at `size` pixels on `ground`: outlines
     grow slowly with the size rather than in proportion, the fold is a true
-    diagonal, the shackle an arc and the keyhole round."""
-    black, white, navy, grey, yellow, olive, silver, teal = (COLOURS[c] for c in "kwndyost")
-    canvas = Canvas(size, teal)
+    diagonal, the shackle an arc and the keyhole round. Sizes of 20 to 40
+    pixels come out clean too, with fewer lines of text."""
+    black, white, navy, grey, yellow, olive, silver = (COLOURS[c] for c in "kwndyos")
+    canvas = Canvas(size, ground)
     unit = canvas.unit
     line = max(1, round(size / 40)) * SAMPLES
 
@@ -215,7 +238,7 @@ def draw_large_icon(size):
     left, top, right, bottom = unit(3), unit(2), unit(25), unit(30)
     canvas.box(left, top, right, bottom, black)
     canvas.box(left + line, top + line, right - line, bottom - line, white)
-    # The folded corner: the tile shows above the fold's diagonal, the back of
+    # The folded corner: the ground shows above the fold's diagonal, the back of
     # the paper below it, and the diagonal and the fold's lower edge are drawn.
     fold_left, fold_bottom = unit(20), unit(7)
     fold_top = top
@@ -226,16 +249,22 @@ def draw_large_icon(size):
     def on_diagonal(x, y):
         return abs((x - fold_left) - (y - fold_top)) < line / 2 * 2 ** 0.5
 
-    canvas.shape(fold_left, fold_top, right, fold_bottom, above_diagonal, teal)
+    canvas.shape(fold_left, fold_top, right, fold_bottom, above_diagonal, ground)
     canvas.shape(fold_left, fold_top, right, fold_bottom,
                  lambda x, y: not above_diagonal(x, y), silver)
     canvas.shape(fold_left, fold_top, right, fold_bottom, on_diagonal, black)
     canvas.box(fold_left, fold_bottom - line, right, fold_bottom, black)
 
-    # The lines of text, a little thinner than their grid rows.
+    # The lines of text, a little thinner than their grid rows. Below 48
+    # pixels two grid rows can land on neighbouring pixels; the line that
+    # would touch the one above it is left out, so that no two run together.
     thickness = max(1, round(size / 32 * 0.75)) * SAMPLES
+    free_from = 0
     for y, last in TEXT_LINES:
+        if unit(y) < free_from:
+            continue
         canvas.box(unit(5), unit(y), unit(last + 1), unit(y) + thickness, navy)
+        free_from = unit(y) + thickness + SAMPLES
 
     # The shackle: two legs joined by a half ring above them.
     outer_left, outer_right = unit(17), unit(26)
@@ -350,38 +379,63 @@ def bmp_4bit(image):
     return header + info + palette + pixels
 
 
-def ico_4bit(images):
-    """A Windows icon holding each picture as a 16-colour image. An icon
-    image is a DIB of twice its height: the colours, then a one-bit mask,
-    all clear here, since every pixel of the pictures is opaque."""
+def icon_image(pixels):
+    """One image of a Windows icon, from rows of RGBA colours. The 256-pixel
+    image is a PNG, which Windows reads since Vista and which keeps it small.
+    The others are 32-bit DIBs of twice their height: the colours as BGRA,
+    rows bottom-up, then the one-bit AND mask, set where the screen shows
+    through, for the programs that read no alpha; a pixel counts as clear
+    there when it is less than half opaque."""
+    height, width = len(pixels), len(pixels[0])
+    if width == 256:
+        return png(pixels)
+    colour_rows = b"".join(bytes(channel for r, g, b, a in row for channel in (b, g, r, a))
+                           for row in reversed(pixels))
+    mask_row = ((width + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(pixels):
+        bits = bytearray(mask_row)
+        for x, (_, _, _, alpha) in enumerate(row):
+            if alpha < 128:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    data = colour_rows + bytes(mask)
+    info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 32, 0, len(data), 0, 0, 0, 0)
+    return info + data
+
+
+def ico(icons):
+    """A Windows icon holding each picture of `icons`, rows of RGBA colours,
+    as a 32-bit image."""
     entries = b""
     bodies = b""
-    offset = 6 + 16 * len(images)
-    for image in images:
-        height, width = len(image), len(image[0])
-        mask_row = ((width + 31) // 32) * 4
-        pixels = packed_4bit(image) + b"\0" * (mask_row * height)
-        info = struct.pack("<IiiHHIIiiII", 40, width, 2 * height, 1, 4, 0, len(pixels),
-                           0, 0, 16, 0)
-        body = info + dib_palette() + pixels
-        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 16, 0, 1, 4,
+    offset = 6 + 16 * len(icons)
+    for pixels in icons:
+        height, width = len(pixels), len(pixels[0])
+        body = icon_image(pixels)
+        entries += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32,
                                len(body), offset + len(bodies))
         bodies += body
-    return struct.pack("<HHH", 0, 1, len(images)) + entries + bodies
+    return struct.pack("<HHH", 0, 1, len(icons)) + entries + bodies
 
 
 def colours(image):
-    """A picture of palette indices as rows of RGB colours."""
-    return [[PALETTE[index] for index in row] for row in image]
+    """A picture of palette indices as rows of RGBA colours."""
+    return [[(0, 0, 0, 0) if index is CLEAR else PALETTE[index] + (255,) for index in row]
+            for row in image]
 
 
 def png(pixels, scale=1):
-    """An RGB PNG of rows of RGB colours, each pixel `scale` x `scale` times."""
+    """A PNG of rows of RGBA colours, each pixel `scale` x `scale` times. A
+    picture whose every pixel is opaque is written in RGB, without an alpha
+    channel."""
+    opaque = all(colour[3] == 255 for row in pixels for colour in row)
+    channels = 3 if opaque else 4
     rows = []
     for row in pixels:
         line = bytearray(b"\0")  # filter type: none
         for colour in row:
-            line += bytes(colour) * scale
+            line += bytes(colour[:channels]) * scale
         rows += [bytes(line)] * scale
     height, width = len(pixels) * scale, len(pixels[0]) * scale
 
@@ -389,8 +443,9 @@ def png(pixels, scale=1):
         body = kind + data
         return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
+    colour_type = 2 if opaque else 6  # RGB or RGBA, 8 bits a channel
     return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
             + chunk(b"IDAT", zlib.compress(b"".join(rows)))
             + chunk(b"IEND", b""))
 
@@ -398,6 +453,19 @@ def png(pixels, scale=1):
 def check(name, image, width, height):
     if len(image) != height or any(len(row) != width for row in image):
         raise SystemExit(f"{name}: the grid is not {width} x {height}")
+
+
+def drawn_icon(size, ground):
+    """The icon at `size` pixels on `ground`, as rows of RGBA colours: the
+    16 x 16 drawing, the 32 x 32 window icon, or the shapes drawn at that
+    size."""
+    if size == 16:
+        icon_16 = parse(ICON_16, ground)
+        check("16 x 16 icon", icon_16, 16, 16)
+        return colours(icon_16)
+    if size == 32:
+        return colours(draw_icon(ground))
+    return draw_large_icon(size, ground)
 
 
 def main():
@@ -412,13 +480,11 @@ def main():
     exit_button = side_by_side(normal, disabled)
     exit_button_2x = side_by_side(scale2x(normal), scale2x(disabled))
     check("exit sign at 2 x", exit_button_2x, 80, 40)
-    icon = draw_icon()
+    teal = COLOURS["t"]
+    icon = draw_icon(teal)
     check("icon", icon, 32, 32)
-    icon_16 = parse(ICON_16, COLOURS["t"])
-    check("16 x 16 icon", icon_16, 16, 16)
-    icons = {16: colours(icon_16), 32: colours(icon)}
-    for size in (48, 64, 128, 256):
-        icons[size] = draw_large_icon(size)
+    desktop_icons = {size: drawn_icon(size, teal) for size in DESKTOP_ICON_SIZES}
+    windows_icons = {size: drawn_icon(size, CLEAR) for size in WINDOWS_ICON_SIZES}
 
     here = os.path.dirname(os.path.abspath(__file__))
     pictures = {"txtcip_icon": icon, "exit_button": exit_button, "exit_button_2x": exit_button_2x}
@@ -428,13 +494,15 @@ def main():
         if args.preview:
             with open(os.path.join(args.preview, name + ".png"), "wb") as out:
                 out.write(png(colours(image), 8))
-    for size, pixels in icons.items():
+    for size, pixels in desktop_icons.items():
         with open(os.path.join(here, f"txtcip_icon_{size}.png"), "wb") as out:
             out.write(png(pixels))
-    # The Windows program's icon: the window icon, and the 16-pixel drawing
-    # for the title bar and the task bar.
     with open(os.path.join(here, "txtcip_icon.ico"), "wb") as out:
-        out.write(ico_4bit([icon, icon_16]))
+        out.write(ico(list(windows_icons.values())))
+    if args.preview:
+        for size, pixels in windows_icons.items():
+            with open(os.path.join(args.preview, f"txtcip_icon_windows_{size}.png"), "wb") as out:
+                out.write(png(pixels, max(1, 256 // size)))
 
 
 if __name__ == "__main__":

@@ -12,9 +12,11 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <cwchar>
 #include <optional>
 #include <string>
 
+#include "platform/running_mark.h"
 #include "win32/wide_text.h"
 
 namespace {
@@ -98,6 +100,34 @@ std::optional<ShortcutParts> ReadShortcut(const std::wstring& path) {
   return parts;
 }
 
+// The user's own PATH as scripts/test-windows sets it before the install:
+// the installer adds to it and the uninstaller leaves it as it was.
+const wchar_t* const PathBefore = L"C:\\existing;C:\\other";
+
+std::optional<std::wstring> UserPath() {
+  wchar_t value[8192];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"Path",
+                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
+                   &size) != ERROR_SUCCESS)
+    return std::nullopt;
+  return std::wstring(value);
+}
+
+// Whether a copy of txtcip or txtcip-cli holds the mark the installer looks
+// for, looked at for up to `seconds`: a program just started needs a moment.
+bool MarkHeldWithin(int seconds) {
+  for (int tries = 0; tries <= seconds * 10; ++tries) {
+    const HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, RunningMarkName);
+    if (mark != nullptr) {
+      CloseHandle(mark);
+      return true;
+    }
+    Sleep(100);
+  }
+  return false;
+}
+
 // Names compare without letter case on Windows.
 bool SameName(const std::wstring& a, const std::wstring& b) {
   return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
@@ -105,7 +135,8 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 TEST(Installed, ProgramFilesAreInTheUsersProgramsFolder) {
-  for (const wchar_t* name : {L"txtcip.exe", L"README.txt", L"LICENSE.txt", L"Uninstall.exe"}) {
+  for (const wchar_t* name :
+       {L"txtcip.exe", L"txtcip-cli.exe", L"README.txt", L"LICENSE.txt", L"Uninstall.exe"}) {
     SCOPED_TRACE(Utf8FromWide(name));
     EXPECT_TRUE(Exists(InstallFolder() + L"\\" + name)) << Utf8FromWide(InstallFolder());
   }
@@ -191,6 +222,50 @@ TEST(Installed, ProgramStartedFromTheShortcutMakesItsFolders) {
   CloseHandle(memo);
 }
 
+// The description Explorer shows for a file, from its version information.
+std::optional<std::wstring> FileDescription(const std::wstring& path) {
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) return std::nullopt;
+  std::wstring block(size / sizeof(wchar_t) + 1, L'\0');
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::nullopt;
+  struct Translation {
+    WORD language, codePage;
+  }* translations = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translations), &length) ||
+      length < sizeof(Translation))
+    return std::nullopt;
+  wchar_t key[64];
+  swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", translations->language,
+           translations->codePage);
+  wchar_t* text = nullptr;
+  if (!VerQueryValueW(block.data(), key, reinterpret_cast<void**>(&text), &length) || length == 0)
+    return std::nullopt;
+  return std::wstring(text);
+}
+
+// Explorer and Task Manager tell the uninstaller for what it is.
+TEST(Installed, UninstallerDescribesItselfAsTheUninstaller) {
+  EXPECT_EQ(Show(FileDescription(InstallFolder() + L"\\Uninstall.exe")),
+            "txtcip " TXTCIP_VERSION " uninstaller");
+}
+
+// txtcip-cli is found in a command prompt: its folder is on the user's own
+// PATH, once, after what was there.
+TEST(Installed, CommandLineFolderIsOnTheUsersPath) {
+  const std::optional<std::wstring> path = UserPath();
+  ASSERT_TRUE(path);
+  EXPECT_TRUE(SameName(*path, std::wstring(PathBefore) + L";" + InstallFolder()))
+      << Utf8FromWide(*path);
+}
+
+// Run by scripts/test-windows while it keeps a copy of the program running,
+// and once it has ended it.
+TEST(Running, ProgramHoldsItsMark) { EXPECT_TRUE(MarkHeldWithin(60)); }
+TEST(Running, NoProgramHoldsTheMark) { EXPECT_FALSE(MarkHeldWithin(0)); }
+
 TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
   EXPECT_FALSE(Exists(InstallFolder())) << Utf8FromWide(InstallFolder());
   EXPECT_FALSE(Exists(Shortcut())) << Utf8FromWide(Shortcut());
@@ -200,6 +275,10 @@ TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
   EXPECT_TRUE(Exists(WorkingFolder() + L"\\Txt\\memo.txt"));
   EXPECT_TRUE(IsFolder(WorkingFolder() + L"\\Cip"));
   EXPECT_TRUE(IsFolder(WorkingFolder() + L"\\Dest"));
+  // The user's PATH is as it was, and the language choice is gone.
+  EXPECT_EQ(Show(UserPath()), Utf8FromWide(PathBefore));
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\txtcip", 0, KEY_READ, &key),
+            ERROR_SUCCESS);
 }
 
 }  // namespace

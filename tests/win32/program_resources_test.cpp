@@ -1,8 +1,9 @@
 // What txtcip.exe tells the system and Explorer about itself, read back from
 // the built file the way the system reads it: its version information and
-// its manifest. And what the manifest does: this test program embeds the
-// same manifest and must get the common controls of version 6, under which
-// the window's group boxes still draw their captions in their own colours.
+// its manifest, and the icon it shares with txtcip-cli.exe and the
+// installer. And what the manifest does: this test program embeds the same
+// manifest and must get the common controls of version 6, under which the
+// window's group boxes still draw their captions in their own colours.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -10,7 +11,13 @@
 #include <gtest/gtest.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -170,6 +177,207 @@ TEST(CommandLineProgram, CarriesItsVersionAndManifest) {
   for (const char* text : {R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
                            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", ">true</longPathAware>"})
     EXPECT_NE(manifest.find(text), std::string::npos) << text;
+}
+
+// The sizes the programs' icon is drawn at: Windows takes the small icon of
+// the title bar and the task bar at 16 to 32 pixels and the large one at 32
+// to 64, by the screen's scale, and Explorer's largest views at 256.
+constexpr int IconSizes[] = {16, 20, 24, 32, 40, 48, 64, 256};
+
+// One image of an icon: what the icon's directory says of it, and its bytes.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  std::vector<BYTE> bytes;
+  bool operator==(const IconImage&) const = default;
+};
+
+// The little-endian number at `offset`, or 0 past the end.
+template <typename Number>
+Number ReadAt(const std::vector<BYTE>& bytes, std::size_t offset) {
+  Number value{};
+  if (offset + sizeof value <= bytes.size())
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+std::uint32_t ReadBigEndian(const std::vector<BYTE>& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
+    value = value << 8 | bytes[offset + i];
+  return value;
+}
+
+// An icon directory gives 256 pixels as 0.
+int IconPixels(BYTE size) { return size == 0 ? 256 : size; }
+
+// Keeps the name of the first resource listed, and ends the listing. A
+// number is kept as "#number", as FindResourceW takes it.
+BOOL CALLBACK KeepFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR first) {
+  *reinterpret_cast<std::wstring*>(first) =
+      IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : name;
+  return FALSE;
+}
+
+// The images of the first icon of the program `name`, the one Explorer shows
+// for the file, read as the system reads them: the group's directory
+// (RT_GROUP_ICON), then each image by its number (RT_ICON).
+std::vector<IconImage> ProgramIcon(const wchar_t* name) {
+  const std::wstring program = ProgramPath(name);
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (module == nullptr) {
+    ADD_FAILURE() << "cannot read " << Utf8FromWide(program);
+    return {};
+  }
+  const auto resource = [module](LPCWSTR id, LPCWSTR type) {
+    std::vector<BYTE> bytes;
+    if (HRSRC found = FindResourceW(module, id, type)) {
+      if (HGLOBAL loaded = LoadResource(module, found)) {
+        const auto* data = static_cast<const BYTE*>(LockResource(loaded));
+        bytes.assign(data, data + SizeofResource(module, found));
+      }
+    }
+    return bytes;
+  };
+  std::wstring first;
+  EnumResourceNamesW(module, RT_GROUP_ICON, KeepFirstName, reinterpret_cast<LONG_PTR>(&first));
+  const std::vector<BYTE> group = resource(first.c_str(), RT_GROUP_ICON);
+  // The directory: reserved, type (1, an icon) and count, then 14 bytes an
+  // image: width, height, colours, reserved, planes, bits per pixel, size
+  // and the image's number.
+  const WORD count = ReadAt<WORD>(group, 4);
+  std::vector<IconImage> images;
+  if (ReadAt<WORD>(group, 2) != 1 || group.size() < 6 + std::size_t{14} * count) {
+    ADD_FAILURE() << "no icon in " << Utf8FromWide(program);
+  } else {
+    for (std::size_t entry = 6; entry < 6 + std::size_t{14} * count; entry += 14)
+      images.push_back({IconPixels(group[entry]), IconPixels(group[entry + 1]),
+                        ReadAt<WORD>(group, entry + 6),
+                        resource(MAKEINTRESOURCEW(ReadAt<WORD>(group, entry + 12)), RT_ICON)});
+  }
+  FreeLibrary(module);
+  return images;
+}
+
+// The images of the icon file at `path`, whose directory is a group's, but
+// with 16 bytes an image: each image's offset in the file stands in place of
+// its number.
+std::vector<IconImage> IconFile(const char* path) {
+  std::ifstream in(std::filesystem::path(WideFromUtf8(path)), std::ios::binary);
+  const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), {}};
+  const WORD count = ReadAt<WORD>(file, 4);
+  std::vector<IconImage> images;
+  if (ReadAt<WORD>(file, 2) != 1 || file.size() < 6 + std::size_t{16} * count) {
+    ADD_FAILURE() << "no icon in " << path;
+    return images;
+  }
+  for (std::size_t entry = 6; entry < 6 + std::size_t{16} * count; entry += 16) {
+    const std::size_t size = ReadAt<DWORD>(file, entry + 8);
+    const std::size_t offset = ReadAt<DWORD>(file, entry + 12);
+    if (offset > file.size() || size > file.size() - offset) {
+      ADD_FAILURE() << "an image lies past the end of " << path;
+      return {};
+    }
+    const auto begin = file.begin() + static_cast<std::ptrdiff_t>(offset);
+    images.push_back({IconPixels(file[entry]), IconPixels(file[entry + 1]),
+                      ReadAt<WORD>(file, entry + 6),
+                      std::vector<BYTE>(begin, begin + static_cast<std::ptrdiff_t>(size))});
+  }
+  return images;
+}
+
+// The programs' icon has a square image at each of IconSizes, in 32-bit
+// colour, each of which the system reads: at 256 pixels a PNG with alpha,
+// below that a DIB with some pixels fully clear and some fully opaque, its
+// AND mask set on the clear ones and clear on the opaque ones.
+void ExpectTheProgramsIcon(const std::vector<IconImage>& images) {
+  std::vector<int> sizes;
+  for (const IconImage& image : images) sizes.push_back(image.width);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, std::vector<int>(std::begin(IconSizes), std::end(IconSizes)));
+  for (const IconImage& image : images) {
+    const int size = image.width;
+    SCOPED_TRACE(std::to_string(size) + " pixels");
+    EXPECT_EQ(image.height, size);
+    EXPECT_EQ(image.bitsPerPixel, 32);
+    const std::vector<BYTE>& bytes = image.bytes;
+    if (size == 256) {
+      // The signature, then the header chunk: its length, "IHDR", the width
+      // and the height, the bits a channel and the colour type (6: RGBA).
+      static constexpr BYTE Signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+      ASSERT_GE(bytes.size(), 26u);
+      EXPECT_TRUE(std::equal(std::begin(Signature), std::end(Signature), bytes.begin()))
+          << "not a PNG";
+      EXPECT_EQ(ReadBigEndian(bytes, 16), 256u);
+      EXPECT_EQ(ReadBigEndian(bytes, 20), 256u);
+      EXPECT_EQ(bytes[24], 8);
+      EXPECT_EQ(bytes[25], 6);
+    } else {
+      BITMAPINFOHEADER header{};
+      ASSERT_GE(bytes.size(), sizeof header);
+      std::memcpy(&header, bytes.data(), sizeof header);
+      EXPECT_EQ(header.biSize, sizeof header);
+      EXPECT_EQ(header.biWidth, size);
+      EXPECT_EQ(header.biHeight, 2 * size) << "the colours, then the mask";
+      EXPECT_EQ(header.biBitCount, 32);
+      EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+      const auto side = static_cast<std::size_t>(size);
+      const std::size_t mask_row = (side + 31) / 32 * 4;
+      const BYTE* colours = bytes.data() + sizeof header;
+      const BYTE* mask = colours + 4 * side * side;
+      ASSERT_GE(bytes.size(), sizeof header + 4 * side * side + mask_row * side);
+      int clear = 0, opaque = 0, masked_wrongly = 0;
+      for (std::size_t y = 0; y < side; ++y) {
+        for (std::size_t x = 0; x < side; ++x) {
+          const BYTE alpha = colours[4 * (y * side + x) + 3];
+          const bool masked = (mask[y * mask_row + x / 8] & (0x80 >> (x % 8))) != 0;
+          clear += alpha == 0;
+          opaque += alpha == 255;
+          masked_wrongly += (alpha == 0 && !masked) || (alpha == 255 && masked);
+        }
+      }
+      EXPECT_GT(clear, 0) << "no pixel lets the screen show through";
+      EXPECT_GT(opaque, 0);
+      EXPECT_EQ(masked_wrongly, 0) << "pixels whose mask says otherwise than their alpha";
+    }
+    std::vector<BYTE> copy = bytes;
+    HICON icon = CreateIconFromResourceEx(copy.data(), static_cast<DWORD>(copy.size()), TRUE,
+                                          0x00030000, size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << "the system cannot read the image";
+    ICONINFO info{};
+    EXPECT_TRUE(GetIconInfo(icon, &info));
+    BITMAP colour{};
+    EXPECT_NE(GetObjectW(info.hbmColor, sizeof colour, &colour), 0);
+    EXPECT_EQ(colour.bmWidth, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+}
+
+TEST(ProgramIcon, HasEverySizeInColourWithAlpha) {
+  const struct {
+    const char* what;
+    std::vector<IconImage> images;
+  } icons[] = {
+      {"txtcip.exe", ProgramIcon(L"txtcip.exe")},
+      {"txtcip-cli.exe", ProgramIcon(L"txtcip-cli.exe")},
+      {"the installer's " TXTCIP_INSTALLER_ICON, IconFile(TXTCIP_INSTALLER_ICON)},
+  };
+  for (const auto& icon : icons) {
+    SCOPED_TRACE(icon.what);
+    ExpectTheProgramsIcon(icon.images);
+  }
+}
+
+// Both programs carry the installer's icon as it is now, image for image.
+TEST(ProgramIcon, IsTheInstallersIcon) {
+  const std::vector<IconImage> installer = IconFile(TXTCIP_INSTALLER_ICON);
+  ASSERT_FALSE(installer.empty());
+  for (const wchar_t* name : {L"txtcip.exe", L"txtcip-cli.exe"})
+    EXPECT_TRUE(ProgramIcon(name) == installer) << Utf8FromWide(name);
 }
 
 // The loader gives a program whose manifest asks for them the common
