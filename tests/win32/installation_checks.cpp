@@ -246,6 +246,18 @@ std::optional<std::wstring> FileDescription(const std::wstring& path) {
   return std::wstring(text);
 }
 
+// The language chosen at the first install is kept, so that an upgrade and
+// the uninstaller ask no more: a Japanese system's, since none was asked.
+TEST(Installed, LanguageIsKeptForUpgradesAndTheUninstaller) {
+  DWORD size = 0;
+  wchar_t language[32];
+  size = sizeof language;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\txtcip", L"Installer Language",
+                         RRF_RT_REG_SZ, nullptr, language, &size),
+            ERROR_SUCCESS);
+  EXPECT_STREQ(language, L"1041");
+}
+
 // Explorer and Task Manager tell the uninstaller for what it is.
 TEST(Installed, UninstallerDescribesItselfAsTheUninstaller) {
   EXPECT_EQ(Show(FileDescription(InstallFolder() + L"\\Uninstall.exe")),
