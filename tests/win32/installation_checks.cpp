@@ -34,6 +34,7 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
 std::wstring InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\txtcip"; }
 std::wstring WorkingFolder() { return KnownFolder(FOLDERID_Documents) + L"\\txtcip"; }
 std::wstring Shortcut() { return KnownFolder(FOLDERID_Programs) + L"\\txtcip.lnk"; }
+std::wstring CliShortcut() { return KnownFolder(FOLDERID_Programs) + L"\\txtcip-cli.lnk"; }
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -78,6 +79,7 @@ class Com {
 struct ShortcutParts {
   std::wstring target;
   std::wstring workingFolder;
+  std::wstring arguments;
 };
 
 std::optional<ShortcutParts> ReadShortcut(const std::wstring& path) {
@@ -90,10 +92,12 @@ std::optional<ShortcutParts> ReadShortcut(const std::wstring& path) {
   if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
     wchar_t target[MAX_PATH * 4] = {};
     wchar_t folder[MAX_PATH * 4] = {};
+    wchar_t arguments[MAX_PATH * 4] = {};
     if (SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
         SUCCEEDED(link->GetPath(target, MAX_PATH * 4, nullptr, SLGP_RAWPATH)) &&
-        SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH * 4)))
-      parts = ShortcutParts{target, folder};
+        SUCCEEDED(link->GetWorkingDirectory(folder, MAX_PATH * 4)) &&
+        SUCCEEDED(link->GetArguments(arguments, MAX_PATH * 4)))
+      parts = ShortcutParts{target, folder, arguments};
     file->Release();
   }
   link->Release();
@@ -151,6 +155,21 @@ TEST(Installed, ShortcutStartsTheProgramInItsOwnWorkingFolder) {
   EXPECT_TRUE(SameName(parts->workingFolder, WorkingFolder()))
       << Utf8FromWide(parts->workingFolder);
   EXPECT_TRUE(IsFolder(WorkingFolder())) << "the installer makes the working folder";
+}
+
+// The command line's entry opens a command prompt in the working folder
+// that shows txtcip-cli's help.
+TEST(Installed, CommandLineShortcutOpensACommandPromptWithItsHelp) {
+  Com com;
+  const std::optional<ShortcutParts> parts = ReadShortcut(CliShortcut());
+  ASSERT_TRUE(parts) << "no shortcut at " << Utf8FromWide(CliShortcut());
+  EXPECT_NE(Utf8FromWide(parts->target).find("cmd.exe"), std::string::npos)
+      << Utf8FromWide(parts->target);
+  EXPECT_NE(parts->arguments.find(InstallFolder() + L"\\txtcip-cli.exe\" /?"),
+            std::wstring::npos)
+      << Utf8FromWide(parts->arguments);
+  EXPECT_TRUE(SameName(parts->workingFolder, WorkingFolder()))
+      << Utf8FromWide(parts->workingFolder);
 }
 
 TEST(Installed, AppsAndFeaturesHaveTheEntry) {
@@ -281,6 +300,7 @@ TEST(Running, NoProgramHoldsTheMark) { EXPECT_FALSE(MarkHeldWithin(0)); }
 TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
   EXPECT_FALSE(Exists(InstallFolder())) << Utf8FromWide(InstallFolder());
   EXPECT_FALSE(Exists(Shortcut())) << Utf8FromWide(Shortcut());
+  EXPECT_FALSE(Exists(CliShortcut())) << Utf8FromWide(CliShortcut());
   HKEY key = nullptr;
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, EntryKey, 0, KEY_READ, &key), ERROR_SUCCESS);
   if (key != nullptr) RegCloseKey(key);
