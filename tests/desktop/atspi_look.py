@@ -2,19 +2,25 @@
 """Looks at the running window through AT-SPI, as a screen reader on the
 Linux desktop does: every control a person acts on or reads has its name
 and role, the password field is a password field that tells nothing of what
-was typed, and each row reads as its file name and mark.
+was typed, neither when asked nor in the events that tell of its changes,
+and each row reads as its file name and mark.
 
-    atspi_look.py TYPED_PASSWORD
+    atspi_look.py TYPED_PASSWORD WINDOW
 
 It expects the program to be running over a folder whose Txt holds
-memo.txt and 手紙.txt, with TYPED_PASSWORD typed into the password field;
-it exits with 1 and says what was wrong otherwise.
+memo.txt and 手紙.txt, its window WINDOW (an X window id) with the focus in
+the password field. It types TYPED_PASSWORD there with xdotool, erases one
+character and then a selection of the rest, and types it again, listening
+to the text-change events all the while; it exits with 1 and says what was
+wrong otherwise.
 """
 
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 EXPECTED = [
     (pyatspi.ROLE_PASSWORD_TEXT, "Password"),
@@ -59,12 +65,44 @@ def text_of(node):
         return ""
 
 
+def pump(seconds):
+    """Delivers the events that come in for `seconds`."""
+    context = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.02)
+
+
+def type_and_erase(typed, window):
+    """Types the password, erases its last character, then the rest as a
+    selection, and types it again, with a listener on every text change of
+    the password field; returns the text those events carried."""
+    carried = []
+
+    def heard(event):
+        if event.source is not None and event.source.getRole() == pyatspi.ROLE_PASSWORD_TEXT:
+            carried.append(str(event.any_data or ""))
+
+    pyatspi.Registry.registerEventListener(heard, "object:text-changed")
+    try:
+        for keys in (["type", "--delay", "40", typed], ["key", "BackSpace"],
+                     ["key", "shift+Home", "Delete"], ["type", "--delay", "40", typed]):
+            subprocess.run(["xdotool", keys[0], "--window", window] + keys[1:], check=True)
+            pump(0.5)
+    finally:
+        pyatspi.Registry.deregisterEventListener(heard, "object:text-changed")
+    return carried
+
+
 def main():
-    typed = sys.argv[1]
+    typed, window = sys.argv[1], sys.argv[2]
     app = program()
     if app is None:
         print("atspi-look: the program never registered with the accessibility bus")
         return 1
+    carried = type_and_erase(typed, window)
     nodes = []
     walk(app, nodes)
     seen = {(node.getRole(), node.name) for node in nodes}
@@ -79,10 +117,18 @@ def main():
         told = " ".join([node.name, node.description, text_of(node)])
         if any(character in told for character in typed):
             problems.append(f"the password field tells {told!r}")
+    # Each keystroke and each erasure is told, and none with the password's
+    # characters: 7 inserted, 1 and 6 removed, 7 inserted again.
+    if len(carried) < 4:
+        problems.append(f"only {len(carried)} text changes of the password field were told")
+    leaked = [text for text in carried if any(character in text for character in typed)]
+    if leaked:
+        problems.append(f"text-change events of the password field carry {leaked!r}")
     for problem in problems:
         print("atspi-look:", problem)
     if not problems:
-        print(f"atspi-look: {len(EXPECTED)} controls found by name and role, the password kept")
+        print(f"atspi-look: {len(EXPECTED)} controls found by name and role, the password kept "
+              f"through {len(carried)} text changes")
     return 1 if problems else 0
 
 

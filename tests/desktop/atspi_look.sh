@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program on an X server of its own (Xvfb) with a session bus and
-# the accessibility bus, as a desktop would, types a password into it, and
-# looks at it through AT-SPI (atspi_look.py):
+# the accessibility bus, as a desktop would, and looks at it through AT-SPI
+# while a password is typed and erased there (atspi_look.py):
 #
 #   tests/desktop/atspi_look.sh PROGRAM
 #
@@ -47,6 +47,5 @@ dbus-run-session -- bash -c '
   done
   [[ -n $window ]] || { echo "atspi-look: the window never showed" >&2; exit 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool type --window "$window" --delay 30 "$typed"
-  /usr/bin/python3 "$here/atspi_look.py" "$typed"
+  /usr/bin/python3 "$here/atspi_look.py" "$typed" "$window"
 '
