@@ -3,6 +3,8 @@
 #include <qdrawutil.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QToolButton>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -96,6 +99,27 @@ class FixedRowHeight : public QStyledItemDelegate {
   }
 };
 
+// The key of `event` that moves the current row, if it is one. The list
+// shows all its rows at once, so a page up or down goes as far as Home or
+// End.
+std::optional<RowKey> RowKeyOf(const QKeyEvent* event) {
+  if (event->modifiers().testFlag(Qt::AltModifier)) return std::nullopt;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      return RowKey::Up;
+    case Qt::Key_Down:
+      return RowKey::Down;
+    case Qt::Key_Home:
+    case Qt::Key_PageUp:
+      return RowKey::Home;
+    case Qt::Key_End:
+    case Qt::Key_PageDown:
+      return RowKey::End;
+    default:
+      return std::nullopt;
+  }
+}
+
 // The file list raises one click notification for each left press on a row,
 // when its button comes up, wherever the mouse then is; a press that drags
 // onto other rows makes the last of them current, and the notification is
@@ -103,6 +127,10 @@ class FixedRowHeight : public QStyledItemDelegate {
 // Qt's own signals do not line up with that: `clicked` needs the release on
 // the pressed row and comes once for a double click, and `currentRowChanged`
 // fires for mouse and keyboard alike and never for the current row.
+//
+// The keys move among the listed files only, and the list that takes the
+// focus other than by a press starts at its first file, so that the first key
+// already acts on a row the user sees framed.
 class FileListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
@@ -111,8 +139,21 @@ class FileListBox : public QListWidget {
   std::function<void()> onSelectAll;
   std::function<void()> onClearAll;
   std::function<void()> onEnter;
+  // The row the list starts at, and the row a key moves to, from the
+  // current one.
+  std::function<int(int current)> startRow;
+  std::function<int(int current, RowKey key)> rowAfterKey;
 
  protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    // A press picks its own row, and a press below the rows leaves the
+    // list without one.
+    if (event->reason() == Qt::MouseFocusReason || !startRow) return;
+    const int start = startRow(currentRow());
+    if (start != currentRow()) setCurrentRow(start);
+  }
+
   void mousePressEvent(QMouseEvent* event) override {
     if (BeginPress(event)) QListWidget::mousePressEvent(event);
   }
@@ -165,7 +206,12 @@ class FileListBox : public QListWidget {
       return;
     }
     const int before = currentRow();
-    QListWidget::keyPressEvent(event);
+    if (const std::optional<RowKey> key = RowKeyOf(event); key && rowAfterKey) {
+      const int after = rowAfterKey(before, *key);
+      if (after != before) setCurrentRow(after);
+    } else {
+      QListWidget::keyPressEvent(event);
+    }
     if (currentRow() != before) Notify();
   }
 
@@ -276,6 +322,14 @@ void SetFontStyle(QWidget* widget, bool bold, bool underline) {
   widget->setFont(font);
 }
 
+// A label is as wide as its design, unless the font's text is wider: then
+// it grows rightwards to its text, so that no label cuts its last letters.
+void FitToText(QLabel* label) {
+  const QFontMetricsF metrics(label->font(), label);
+  const auto textWidth = static_cast<int>(std::ceil(metrics.horizontalAdvance(label->text())));
+  if (textWidth > label->width()) label->resize(textWidth, label->height());
+}
+
 // The exit button's picture holds its normal look on the left and its
 // disabled look on the right. It is drawn twice, at the design's size and
 // at twice that for screens of twice the density, and the icon shows the
@@ -350,6 +404,7 @@ void TForm1::BuildControls() {
     if (design.colour) SetTextColour(widget, ToQColor(*design.colour));
     if (design.background) SetBackground(widget, ToQColor(*design.background));
     if (design.bold || design.underlined) SetFontStyle(widget, design.bold, design.underlined);
+    if (auto* label = qobject_cast<QLabel*>(widget)) FitToText(label);
     if (auto* button = qobject_cast<QToolButton*>(widget)) {
       if (!design.hint.empty()) SetHint(button, design.hint, design.hintShown);
       button->setAccessibleName(FromUtf8(WindowDesign::SpokenName(design)));
@@ -447,6 +502,8 @@ QListWidget* TForm1::MakeFileList(QWidget* parent) {
   list->onSelectAll = [this] { SpButtonAllSelectClick(); };
   list->onClearAll = [this] { SpButtonAllClearClick(); };
   list->onEnter = [this] { StartEnabledRun(); };
+  list->startRow = [this](int current) { return StartRow(state_, current); };
+  list->rowAfterKey = [this](int current, RowKey key) { return RowAfterKey(state_, current, key); };
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -456,8 +513,9 @@ QListWidget* TForm1::MakeFileList(QWidget* parent) {
     auto* item = new QListWidgetItem(list);
     item->setData(Qt::UserRole, QByteArray());
   }
-  // No row is current until the user picks one; without this, the list would
-  // make its first row current when it first gets the focus.
+  // No row is current until the list gets the focus or the user picks one.
+  // Without this, Qt's own view would make its first row current when it
+  // first gets the focus, listed or not, and without highlighting it.
   list->setCurrentIndex(QModelIndex());
   return list;
 }

@@ -71,8 +71,8 @@ HWND CreateControl(DWORD exStyle, const wchar_t* className, const std::wstring& 
                          GetModuleHandleW(nullptr), nullptr);
 }
 
-// A label is one line that never wraps: a text a little wider than its
-// label loses its last pixels, not its last word.
+// A label is one line that never wraps; a text wider than its design
+// widens the label (ApplyScale).
 HWND MakeLabel(HWND parent, RECT geometry, std::string_view text) {
   return CreateControl(0, L"STATIC", WideFromUtf8(text), SS_LEFTNOWORDWRAP | SS_NOPREFIX, parent,
                        IdLabel, geometry);
@@ -96,25 +96,64 @@ TForm1* FormOf(HWND window) {
   return static_cast<TForm1*>(GetPropW(GetAncestor(window, GA_ROOT), FormProperty));
 }
 
+// The key that moves the list's current row, if `key` is one. The list shows
+// all its rows at once, so a page up or down goes as far as Home or End;
+// the list box takes Left and Right for Up and Down.
+std::optional<RowKey> RowKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT:
+      return RowKey::Up;
+    case VK_DOWN:
+    case VK_RIGHT:
+      return RowKey::Down;
+    case VK_HOME:
+    case VK_PRIOR:
+      return RowKey::Home;
+    case VK_END:
+    case VK_NEXT:
+      return RowKey::End;
+    default:
+      return std::nullopt;
+  }
+}
+
 // The list raises one click notification for each left press on a row, when
 // its button comes up (the row the press or its drag ended on is current by
 // then), and one for every key that moves the current row. The list box's
 // own LBN_SELCHANGE comes neither for a click on the current row nor for
 // every key.
+//
+// The keys move among the listed files only, and the list that takes the
+// focus other than by a press starts at its first file, so that the first key
+// already acts on the row the list box frames: left to itself, the list box
+// frames its first row without making it current.
 LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   static bool pressedOnRow = false;
+  // Set while a press is handled: the press picks its own row, and a press
+  // below the rows leaves the list without one.
+  static bool pressing = false;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const auto hit = static_cast<DWORD>(SendMessageW(window, LB_ITEMFROMPOINT, 0, lParam));
       const auto count = static_cast<DWORD>(SendMessageW(window, LB_GETCOUNT, 0, 0));
       pressedOnRow = HIWORD(hit) == 0 && LOWORD(hit) < count;
+      pressing = true;
       // A press below the rows changes nothing.
       if (!pressedOnRow) {
         SetFocus(window);
+        pressing = false;
         return 0;
       }
-      break;
+      const LRESULT result = CallBase(window, message, wParam, lParam);
+      pressing = false;
+      return result;
+    }
+    case WM_SETFOCUS: {
+      const LRESULT result = CallBase(window, message, wParam, lParam);
+      if (TForm1* form = FormOf(window); form != nullptr && !pressing) form->ShowStartRow();
+      return result;
     }
     case WM_LBUTTONUP: {
       const LRESULT result = CallBase(window, message, wParam, lParam);
@@ -156,6 +195,10 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           owner->StartEnabledRun();
           return 0;
         }
+        if (const std::optional<RowKey> key = RowKeyOf(wParam)) {
+          owner->MoveCurrentRow(*key);
+          return 0;
+        }
       }
       const LRESULT before = SendMessageW(window, LB_GETCURSEL, 0, 0);
       const LRESULT result = CallBase(window, message, wParam, lParam);
@@ -175,6 +218,18 @@ std::wstring WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
   return text;
+}
+
+// How wide `font` draws the text of `control`.
+int TextWidth(HWND control, HFONT font) {
+  const std::wstring text = WindowText(control);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
 }
 
 // Puts what fits of `inserted` in place of the password field's selection.
@@ -509,10 +564,15 @@ void TForm1::ApplyScale(UINT dpi) {
 
   SendMessageW(Form1, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   for (const auto& [control, design] : built_) {
-    const RECT place = Place(*design, dpi);
+    RECT place = Place(*design, dpi);
+    HFONT font = design->bold ? boldFont_ : design->underlined ? underlinedFont_ : font_;
+    // A label is as wide as its design unless the font draws its text wider:
+    // then it grows rightwards to its text, so that no label cuts its last
+    // letters.
+    if (design->kind == ControlKind::Label)
+      place.right = std::max<LONG>(place.right, TextWidth(control, font));
     SetWindowPos(control, nullptr, place.left, place.top, place.right, place.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    HFONT font = design->bold ? boldFont_ : design->underlined ? underlinedFont_ : font_;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   SendMessageW(SpButtonExit, SpeedButtonSetDpi, dpi, 0);
@@ -571,6 +631,27 @@ LRESULT TForm1::AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
     facts.role = ROLE_SYSTEM_TEXT;
   }
   return ::AnswerGetObject(control, wParam, lParam, facts);
+}
+
+void TForm1::MakeRowCurrent(int row) {
+  SendMessageW(ListBox1, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  // The list box repaints the row it highlights without its focus
+  // rectangle; the next paint draws the row whole.
+  InvalidateRect(ListBox1, nullptr, TRUE);
+}
+
+void TForm1::ShowStartRow() {
+  const int current = CurrentRow();
+  const int start = StartRow(state_, current);
+  if (start != current) MakeRowCurrent(start);
+}
+
+void TForm1::MoveCurrentRow(RowKey key) {
+  const int current = CurrentRow();
+  const int after = RowAfterKey(state_, current, key);
+  if (after == current) return;
+  MakeRowCurrent(after);
+  ListBox1Click();
 }
 
 void TForm1::StartEnabledRun() {

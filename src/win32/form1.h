@@ -18,6 +18,7 @@
 #include "app/shared_state.h"
 #include "app/window_design.h"
 #include "app/window_operations.h"
+#include "filelist/row_marks.h"
 #include "platform/file_services.h"
 
 class TForm1 : public WindowOperations {
@@ -45,6 +46,12 @@ class TForm1 : public WindowOperations {
   // Enter in the password field or the list: a click on the run button
   // that is enabled, if one is.
   void StartEnabledRun();
+  // The list has taken the focus other than by a press: it starts at its
+  // first file unless a row is current already.
+  void ShowStartRow();
+  // A key that moves the list's current row: the row it lands on is marked
+  // or cleared as a click on it would.
+  void MoveCurrentRow(RowKey key);
 
   void FormCreate();
   void InitForm();
@@ -90,6 +97,9 @@ class TForm1 : public WindowOperations {
   HBRUSH BrushOf(COLORREF colour);
   const ControlDesign* DesignOf(HWND control) const;
   void AddTooltip(HWND control, const wchar_t* hint);
+  // Makes `row` the list's current row, highlighted and framed, without a
+  // click notification.
+  void MakeRowCurrent(int row);
 
   SharedState& state_;
   FileServices& files_;

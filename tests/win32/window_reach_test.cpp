@@ -9,6 +9,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "app/shared_state.h"
 #include "support/box_answerer.h"
+#include "support/label_text.h"
 #include "support/listed_files.h"
 #include "win32/form1.h"
 #include "win32/screen_scale.h"
@@ -241,6 +243,96 @@ TEST(Win32WindowKeys, EachKeyDoesWhatItsClickDoes) {
   }
 }
 
+// Whether the list shows a focus rectangle round `row`, as it stands on the
+// screen once its pending paints are done: the frame's left edge stands
+// apart from the row's face just inside it somewhere along the row. (A
+// picture the list paints afresh would not show a rectangle that a partial
+// repaint wiped out.)
+bool ShowsFocusRectangle(HWND list, int row) {
+  RECT client;
+  GetClientRect(list, &client);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = client.right;
+  format.bmiHeader.biHeight = -client.bottom;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP picture = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(dc, picture);
+  UpdateWindow(list);
+  HDC screen = GetDC(list);
+  BitBlt(dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+  ReleaseDC(list, screen);
+  GdiFlush();
+  RECT item;
+  SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  bool framed = false;
+  for (LONG y = item.top; y < item.bottom && !framed; ++y) {
+    const DWORD* line = pixels + y * client.right;
+    framed = line[item.left] != line[item.left + 1];
+  }
+  SelectObject(dc, old);
+  DeleteObject(picture);
+  DeleteDC(dc);
+  return framed;
+}
+
+// From the first key on: Tab brings the list the focus with its first file
+// current and its focus rectangle shown, and each key moves from there, a
+// move marking or clearing the row it lands on, never past the last file
+// onto the empty rows below it.
+TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
+  const struct {
+    const char* title;
+    std::vector<UINT> keys;
+    int current;
+    std::string marks;  // of the three files afterwards
+  } cases[] = {
+      {"Tab alone", {}, 0, "   "},
+      {"Space", {VK_SPACE}, 0, "*  "},
+      {"Down", {VK_DOWN}, 1, " * "},
+      {"Up", {VK_UP}, 0, "   "},
+      {"End", {VK_END}, 2, "  *"},
+      {"Home", {VK_HOME}, 0, "   "},
+      {"Down stops at the last file", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, 2, " **"},
+      {"End, then Down", {VK_END, VK_DOWN}, 2, "  *"},
+      {"End, then Home", {VK_END, VK_HOME}, 0, "* *"},
+      {"Space, then Down", {VK_SPACE, VK_DOWN}, 1, "** "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    SharedState state;
+    ListedFiles files{{".", "..", "a.txt", "b.txt", "c.txt"}, {}};
+    TForm1 form(state, files);
+    HWND window = form.Handle();
+    HWND list = form.Control("ListBox1");
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    Pump(window);
+    ASSERT_EQ(GetFocus(), form.Control("EditPassword"));
+    // The window stands painted, as when the user comes to it.
+    RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PressKey(window, GetFocus(), VK_TAB);
+    PressKey(window, GetFocus(), VK_TAB);
+    ASSERT_EQ(GetFocus(), list);
+    EXPECT_EQ(form.CurrentRow(), 0);
+    EXPECT_TRUE(ShowsFocusRectangle(list, 0));
+    EXPECT_FALSE(ShowsFocusRectangle(list, 1));
+
+    for (UINT key : c.keys) PressKey(window, list, key);
+    EXPECT_EQ(form.CurrentRow(), c.current);
+    EXPECT_TRUE(ShowsFocusRectangle(list, c.current));
+    std::string marks;
+    for (int row = 0; row < 3; ++row) marks += form.RowText(row).substr(0, 1);
+    EXPECT_EQ(marks, c.marks);
+    for (int row = 3; row < 20; ++row) EXPECT_EQ(form.RowText(row), "") << row;
+  }
+}
+
 // Space is a key of its own in the list: the list's search by typing would
 // otherwise jump to the first row that begins with a space.
 TEST(Win32WindowKeys, SpaceLeavesTheCurrentRowWhereItIs) {
@@ -439,10 +531,15 @@ void ExpectScaled(const TForm1& form, UINT dpi) {
   for (const Reference::Control& control : Reference::Controls) {
     SCOPED_TRACE(control.name);
     const RECT expected = ScaledPlace(control, dpi);
-    const RECT place = PlaceOf(form.Control(control.name));
+    HWND built = form.Control(control.name);
+    const RECT place = PlaceOf(built);
     EXPECT_EQ(place.left, expected.left);
     EXPECT_EQ(place.top, expected.top);
-    EXPECT_EQ(place.right, expected.right);
+    // A label as wide as its design at the scale, or as its text where the
+    // font draws that wider: its text is never cut.
+    EXPECT_EQ(place.right, control.kind == Reference::Kind::Label
+                               ? std::max<LONG>(expected.right, TextWidth(built))
+                               : expected.right);
     EXPECT_EQ(place.bottom, expected.bottom);
     // The panels show no text of their own.
     if (control.kind == Reference::Kind::Panel) continue;

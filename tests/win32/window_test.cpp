@@ -8,6 +8,7 @@
 // clang-format on
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/shared_state.h"
 #include "support/box_answerer.h"
+#include "support/label_text.h"
 #include "support/listed_files.h"
 #include "win32/form1.h"
 #include "win32/wide_text.h"
@@ -104,13 +106,29 @@ TEST_F(Win32Window, ControlsSitWhereTheyWereDesigned) {
     const RECT place = PlaceOf(control);
     EXPECT_EQ(place.left, expected.left);
     EXPECT_EQ(place.top, expected.top);
-    EXPECT_EQ(place.right, expected.width);
+    // A label whose text the font draws wider than the design grows to it.
+    EXPECT_EQ(place.right, expected.kind == Reference::Kind::Label
+                               ? std::max(expected.width, TextWidth(control))
+                               : expected.width);
     EXPECT_EQ(place.bottom, expected.height);
     // The folder field shows the folder the scan listed.
     EXPECT_EQ(TextOf(control),
               std::string_view(expected.name) == "Edit1" ? "C:\\work\\Txt\\" : expected.text);
   }
   EXPECT_EQ(form->Control("LabelMsg99"), nullptr);
+}
+
+// Every label shows the whole of its text: the label's own font draws it no
+// wider than the label.
+TEST_F(Win32Window, LabelsShowTheirWholeText) {
+  for (const Reference::Control& expected : Reference::Controls) {
+    if (expected.kind != Reference::Kind::Label) continue;
+    SCOPED_TRACE(expected.name);
+    HWND label = Get(expected.name);
+    RECT client;
+    GetClientRect(label, &client);
+    EXPECT_LE(TextWidth(label), client.right);
+  }
 }
 
 TEST_F(Win32Window, WindowIsFixedCentredAndCaptioned) {
@@ -232,17 +250,33 @@ TEST_F(Win32Window, ClicksAndKeyMovesToggleRows) {
   EXPECT_EQ(Marks(), " **");
   EXPECT_EQ(form->CurrentRow(), 2);
   SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(form->CurrentRow(), 3);
-  EXPECT_EQ(Marks(), " **") << "an empty row is no file row";
+  EXPECT_EQ(form->CurrentRow(), 2) << "the keys stop at the last file";
+  EXPECT_EQ(Marks(), " **");
   SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_UP, 0);
-  EXPECT_EQ(Marks(), " * ");
-  SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_UP, 0);
-  EXPECT_EQ(Marks(), "   ");
+  EXPECT_EQ(Marks(), "  *");
+  EXPECT_EQ(form->CurrentRow(), 1);
   EXPECT_EQ(form->RowText(1), " b.txt") << "the name stays as it was";
   Click("SpButtonAllSelect");
   EXPECT_EQ(Marks(), "***");
   EXPECT_EQ(form->CurrentRow(), 1) << "the current row stays current";
   Click("SpButtonAllClear");
+  EXPECT_EQ(Marks(), "   ");
+}
+
+// A press takes the focus without the first file: a press below the rows
+// leaves the list without a current row, as before it had the focus.
+TEST_F(Win32Window, PressBelowTheRowsGivesTheFocusAlone) {
+  HWND list = Get("ListBox1");
+  RECT last;
+  SendMessageW(list, LB_GETITEMRECT, 19, reinterpret_cast<LPARAM>(&last));
+  RECT client;
+  GetClientRect(list, &client);
+  ASSERT_LT(last.bottom, client.bottom) << "the list leaves no room below its rows";
+  const LPARAM below = MAKELPARAM(20, last.bottom);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, below);
+  SendMessageW(list, WM_LBUTTONUP, 0, below);
+  EXPECT_EQ(GetFocus(), list);
+  EXPECT_EQ(form->CurrentRow(), -1);
   EXPECT_EQ(Marks(), "   ");
 }
 

@@ -273,33 +273,47 @@ class WindowInput : public QObject {
   }
 
   void oneNotificationPerKeyboardMove() {
-    list_->setFocus();
-    // With no current row yet, the first move makes the top row current.
-    QCOMPARE(form_->CurrentRow(), -1);
-    QTest::keyClick(list_, Qt::Key_Down);
-    QCOMPARE(form_->rowWrites, 1);
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // Taking the focus makes the first file current, and raises nothing.
+    list_->setFocus(Qt::TabFocusReason);
     QCOMPARE(form_->CurrentRow(), 0);
-    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
+    QCOMPARE(form_->rowWrites, 0);
 
     QTest::keyClick(list_, Qt::Key_Down);
-    QCOMPARE(form_->rowWrites, 2);
+    QCOMPARE(form_->rowWrites, 1);
     QCOMPARE(form_->RowText(1), std::string("*b.txt"));
 
     QTest::keyClick(list_, Qt::Key_Up);
-    QCOMPARE(form_->rowWrites, 3);
-    QCOMPARE(form_->RowText(0), std::string(" a.txt"));
+    QCOMPARE(form_->rowWrites, 2);
+    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
 
     // A key that does not move the current row raises nothing.
     QTest::keyClick(list_, Qt::Key_Up);
-    QCOMPARE(form_->rowWrites, 3);
     QTest::keyClick(list_, Qt::Key_Home);
-    QCOMPARE(form_->rowWrites, 3);
+    QTest::keyClick(list_, Qt::Key_PageUp);
+    QCOMPARE(form_->rowWrites, 2);
 
-    // Moving onto a row below the files toggles nothing.
-    QTest::keyClick(list_, Qt::Key_End);
-    QCOMPARE(form_->CurrentRow(), 19);
+    // The keys stop at the last file: the rows below it are no file rows.
+    QTest::keyClick(list_, Qt::Key_PageDown);
+    QCOMPARE(form_->CurrentRow(), 2);
     QCOMPARE(form_->rowWrites, 3);
-    QCOMPARE(form_->RowText(19), std::string());
+    QTest::keyClick(list_, Qt::Key_End);
+    QTest::keyClick(list_, Qt::Key_Down);
+    QCOMPARE(form_->CurrentRow(), 2);
+    QCOMPARE(form_->rowWrites, 3);
+  }
+
+  // A press takes the focus without the first file: the press below the
+  // rows leaves the list without a current row, as before it had the focus.
+  void pressBelowTheRowsGivesTheFocusAlone() {
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    const QPoint below(20, list_->visualItemRect(list_->item(19)).bottom() + 1);
+    QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(QApplication::focusWidget(), list_);
+    QCOMPARE(form_->CurrentRow(), -1);
+    QCOMPARE(form_->rowWrites, 0);
   }
 
   void rowTextsAreKeptAsBytes() {

@@ -3,6 +3,7 @@
 // Alt+F4 ends the program.
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -28,6 +29,15 @@ struct Outcome {
 const QString Confirm = QString::fromUtf8("確認");
 const QString Cancel = QString::fromUtf8("ｷｬﾝｾﾙ");
 const QString AppTitle = QString::fromUtf8("暗号化/復元");
+
+// Whether the list draws a focus rectangle round `row`: its frame's left
+// edge stands apart from the row's face just inside it.
+bool ShowsFocusRectangle(QListWidget* list, int row) {
+  const QImage image = list->viewport()->grab().toImage();
+  const QRect place = list->visualItemRect(list->item(row));
+  const int middle = place.center().y();
+  return image.pixel(place.left(), middle) != image.pixel(place.left() + 1, middle);
+}
 
 }  // namespace
 
@@ -124,6 +134,59 @@ class WindowKeys : public QObject {
     QVERIFY2(typed.problems.isEmpty(), qPrintable(typed.problems));
     QCOMPARE(typed.rows, clicked.rows);
     QCOMPARE(typed.boxes, clicked.boxes);
+  }
+
+  // From the first key on: Tab brings the list the focus with its first
+  // file current and its focus rectangle shown, and each key moves from
+  // there, a move marking or clearing the row it lands on, never past the
+  // last file onto the empty rows below it.
+  void keysFromATabIntoTheList_data() {
+    QTest::addColumn<QList<Qt::Key>>("keys");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("marks");  // of the three files afterwards
+
+    QTest::newRow("Tab alone") << QList<Qt::Key>{} << 0 << "   ";
+    QTest::newRow("Space") << QList<Qt::Key>{Qt::Key_Space} << 0 << "*  ";
+    QTest::newRow("Down") << QList<Qt::Key>{Qt::Key_Down} << 1 << " * ";
+    QTest::newRow("Up") << QList<Qt::Key>{Qt::Key_Up} << 0 << "   ";
+    QTest::newRow("End") << QList<Qt::Key>{Qt::Key_End} << 2 << "  *";
+    QTest::newRow("Home") << QList<Qt::Key>{Qt::Key_Home} << 0 << "   ";
+    QTest::newRow("Down stops at the last file")
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 2 << " **";
+    QTest::newRow("End, then Down") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Down} << 2 << "  *";
+    QTest::newRow("End, then Home") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Home} << 0 << "* *";
+    QTest::newRow("Space, then Down") << QList<Qt::Key>{Qt::Key_Space, Qt::Key_Down} << 1 << "** ";
+  }
+  void keysFromATabIntoTheList() {
+    QFETCH(QList<Qt::Key>, keys);
+    QFETCH(int, current);
+    QFETCH(QString, marks);
+
+    StartFolder folder;
+    QVERIFY(folder.IsValid());
+    for (const char* name : {"Txt/a.txt", "Txt/b.txt", "Txt/c.txt"}) QVERIFY(folder.Add(name));
+    SharedState state;
+    QString problem;
+    auto form = OpenWithoutBoxes(state, folder.Services(), problem);
+    QVERIFY2(form != nullptr, qPrintable(problem));
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* list = form->findChild<QListWidget*>("ListBox1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QCOMPARE(form->CurrentRow(), 0);
+    QVERIFY(list->item(0)->isSelected());
+    QVERIFY(ShowsFocusRectangle(list, 0));
+    QVERIFY(!ShowsFocusRectangle(list, 1));
+
+    for (Qt::Key key : keys) QTest::keyClick(list, key);
+    QCOMPARE(form->CurrentRow(), current);
+    QVERIFY(ShowsFocusRectangle(list, current));
+    QString shown;
+    for (int row = 0; row < 3; ++row) shown += QChar(form->RowText(row).front());
+    QCOMPARE(shown, marks);
+    for (int row = 3; row < 20; ++row) QCOMPARE(form->RowText(row), std::string());
   }
 
   // With neither run enabled, Enter does what a click on a disabled button

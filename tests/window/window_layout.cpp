@@ -12,9 +12,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <memory>
 
 #include "qt/form1.h"
+#include "support/label_text.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 #include "window_reference.h"
@@ -112,6 +114,9 @@ class WindowLayout : public QObject {
     QVERIFY2(widget != nullptr, qPrintable(name));
     QCOMPARE(QString(widget->metaObject()->className()), kind);
     QCOMPARE(widget->parentWidget()->objectName(), parent);
+    // A label whose text the font draws wider than the design grows to it.
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+      geometry.setWidth(std::max(geometry.width(), TextWidth(label)));
     QCOMPARE(widget->geometry(), geometry);
     QCOMPARE(ShownText(widget), text);
 
@@ -129,6 +134,24 @@ class WindowLayout : public QObject {
     QCOMPARE(widget->font().underline(), underline);
     QCOMPARE(widget->font().families(), form_->font().families());
     QCOMPARE(widget->font().pixelSize(), 12);
+  }
+
+  // Every label shows the whole of its text: the label's own font draws it
+  // no wider than the label.
+  void labelsShowTheirWholeText_data() {
+    QTest::addColumn<QString>("name");
+    for (const Reference::Control& control : Reference::Controls)
+      if (control.kind == Reference::Kind::Label) QTest::newRow(control.name) << control.name;
+  }
+  void labelsShowTheirWholeText() {
+    QFETCH(QString, name);
+    const auto* label = form_->findChild<QLabel*>(name);
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->wordWrap(), false);
+    QVERIFY2(TextWidth(label) <= label->contentsRect().width(),
+             qPrintable(QString("the text is %1 pixels wide, the label %2")
+                            .arg(TextWidth(label))
+                            .arg(label->contentsRect().width())));
   }
 
   // The window has these 35 controls and no others.

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "qt/form1.h"
 #include "support/form_driver.h"
+#include "support/label_text.h"
 #include "support/start_folder.h"
 #include "window_reference.h"
 
@@ -73,11 +75,15 @@ class WindowScale : public QObject {
     const QImage shot = form_->grab().toImage();
     QCOMPARE(shot.width(), qRound(Reference::ClientWidth * scale));
     QCOMPARE(shot.height(), qRound(Reference::ClientHeight * scale));
-    // Places stay in the design's pixels; Qt scales them for the screen.
+    // Places stay in the design's pixels; Qt scales them for the screen. A
+    // label whose text is wider than its design is as wide as its text.
     for (const Reference::Control& control : Reference::Controls) {
       const QWidget* widget = form_->findChild<QWidget*>(control.name);
       QVERIFY2(widget != nullptr, control.name);
-      QCOMPARE(widget->geometry(), QRect(control.left, control.top, control.width, control.height));
+      QRect place(control.left, control.top, control.width, control.height);
+      if (const auto* label = qobject_cast<const QLabel*>(widget))
+        place.setWidth(std::max(place.width(), TextWidth(label)));
+      QCOMPARE(widget->geometry(), place);
     }
   }
 
