@@ -123,7 +123,9 @@ std::optional<RowKey> RowKeyOf(const QKeyEvent* event) {
 // The file list raises one click notification for each left press on a row,
 // when its button comes up, wherever the mouse then is; a press that drags
 // onto other rows makes the last of them current, and the notification is
-// for that row. It raises one for every key that moves the current row.
+// for that row, and one for Space. A key that moves the current row moves
+// it and marks nothing: a user who listens down a list, with a screen
+// reader or without, changes no mark by passing it.
 // Qt's own signals do not line up with that: `clicked` needs the release on
 // the pressed row and comes once for a double click, and `currentRowChanged`
 // fires for mouse and keyboard alike and never for the current row.
@@ -205,14 +207,13 @@ class FileListBox : public QListWidget {
       if (onEnter) onEnter();
       return;
     }
-    const int before = currentRow();
     if (const std::optional<RowKey> key = RowKeyOf(event); key && rowAfterKey) {
+      const int before = currentRow();
       const int after = rowAfterKey(before, *key);
       if (after != before) setCurrentRow(after);
-    } else {
-      QListWidget::keyPressEvent(event);
+      return;
     }
-    if (currentRow() != before) Notify();
+    QListWidget::keyPressEvent(event);
   }
 
  private:

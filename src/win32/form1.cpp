@@ -120,9 +120,10 @@ std::optional<RowKey> RowKeyOf(WPARAM key) {
 
 // The list raises one click notification for each left press on a row, when
 // its button comes up (the row the press or its drag ended on is current by
-// then), and one for every key that moves the current row. The list box's
-// own LBN_SELCHANGE comes neither for a click on the current row nor for
-// every key.
+// then), and one for Space. A key that moves the current row moves it and
+// marks nothing: a user who listens down a list, with a screen reader or
+// without, changes no mark by passing it. The list box's own LBN_SELCHANGE
+// comes neither for a click on the current row nor for every key.
 //
 // The keys move among the listed files only, and the list that takes the
 // focus other than by a press starts at its first file, so that the first key
@@ -200,12 +201,7 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
           return 0;
         }
       }
-      const LRESULT before = SendMessageW(window, LB_GETCURSEL, 0, 0);
-      const LRESULT result = CallBase(window, message, wParam, lParam);
-      if (SendMessageW(window, LB_GETCURSEL, 0, 0) != before) {
-        if (TForm1* form = FormOf(window)) form->ListBox1Click();
-      }
-      return result;
+      return CallBase(window, message, wParam, lParam);
     }
     default:
       break;
@@ -338,8 +334,14 @@ TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(
     form.cbSize = sizeof form;
     form.lpfnWndProc = FormProc;
     form.hInstance = GetModuleHandleW(nullptr);
-    form.hIcon = LoadIconW(form.hInstance, MAKEINTRESOURCEW(IconId));
-    form.hIconSm = form.hIcon;
+    // Each at the size the system draws it, taken from the icon's own
+    // images rather than scaled from another.
+    form.hIcon = static_cast<HICON>(LoadImageW(form.hInstance, MAKEINTRESOURCEW(IconId), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXICON),
+                                               GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    form.hIconSm = static_cast<HICON>(
+        LoadImageW(form.hInstance, MAKEINTRESOURCEW(IconId), IMAGE_ICON,
+                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = FormClass;
@@ -649,9 +651,7 @@ void TForm1::ShowStartRow() {
 void TForm1::MoveCurrentRow(RowKey key) {
   const int current = CurrentRow();
   const int after = RowAfterKey(state_, current, key);
-  if (after == current) return;
-  MakeRowCurrent(after);
-  ListBox1Click();
+  if (after != current) MakeRowCurrent(after);
 }
 
 void TForm1::StartEnabledRun() {

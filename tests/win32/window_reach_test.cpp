@@ -282,9 +282,9 @@ bool ShowsFocusRectangle(HWND list, int row) {
 }
 
 // From the first key on: Tab brings the list the focus with its first file
-// current and its focus rectangle shown, and each key moves from there, a
-// move marking or clearing the row it lands on, never past the last file
-// onto the empty rows below it.
+// current and its focus rectangle shown, and each key moves from there,
+// never past the last file onto the empty rows below it. A move marks
+// nothing; Space marks or clears the current row.
 TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
   const struct {
     const char* title;
@@ -294,14 +294,16 @@ TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
   } cases[] = {
       {"Tab alone", {}, 0, "   "},
       {"Space", {VK_SPACE}, 0, "*  "},
-      {"Down", {VK_DOWN}, 1, " * "},
+      {"Down", {VK_DOWN}, 1, "   "},
       {"Up", {VK_UP}, 0, "   "},
-      {"End", {VK_END}, 2, "  *"},
+      {"End", {VK_END}, 2, "   "},
       {"Home", {VK_HOME}, 0, "   "},
-      {"Down stops at the last file", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, 2, " **"},
-      {"End, then Down", {VK_END, VK_DOWN}, 2, "  *"},
-      {"End, then Home", {VK_END, VK_HOME}, 0, "* *"},
-      {"Space, then Down", {VK_SPACE, VK_DOWN}, 1, "** "},
+      {"Down stops at the last file", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN}, 2, "   "},
+      {"End, then Down", {VK_END, VK_DOWN}, 2, "   "},
+      {"End, then Home", {VK_END, VK_HOME}, 0, "   "},
+      {"Space, then Down", {VK_SPACE, VK_DOWN}, 1, "*  "},
+      {"Down, then Space", {VK_DOWN, VK_SPACE}, 1, " * "},
+      {"End, Space, Home, Space", {VK_END, VK_SPACE, VK_HOME, VK_SPACE}, 0, "* *"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);

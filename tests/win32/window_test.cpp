@@ -237,9 +237,9 @@ TEST_F(Win32Window, ScanFillsTheRowsAndEnablesOneRun) {
   EXPECT_NE(SendMessageW(Get("SpButtonExit"), SpeedButtonGetPicture, 0, 0), 0);
 }
 
-// One notification per click, a repeat click on the current row included,
-// and one per key that moves the current row.
-TEST_F(Win32Window, ClicksAndKeyMovesToggleRows) {
+// One notification per click, a repeat click on the current row included;
+// a key that moves the current row marks nothing, and Space marks it.
+TEST_F(Win32Window, ClicksToggleRowsAndKeyMovesMarkNothing) {
   ClickRow(0);
   EXPECT_EQ(Marks(), "*  ");
   ClickRow(0);
@@ -247,12 +247,15 @@ TEST_F(Win32Window, ClicksAndKeyMovesToggleRows) {
   ClickRow(1);
   EXPECT_EQ(Marks(), " * ");
   SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(Marks(), " **");
+  EXPECT_EQ(Marks(), " * ");
   EXPECT_EQ(form->CurrentRow(), 2);
+  SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(Marks(), " **");
   SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(form->CurrentRow(), 2) << "the keys stop at the last file";
   EXPECT_EQ(Marks(), " **");
   SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_UP, 0);
+  SendMessageW(Get("ListBox1"), WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Marks(), "  *");
   EXPECT_EQ(form->CurrentRow(), 1);
   EXPECT_EQ(form->RowText(1), " b.txt") << "the name stays as it was";

@@ -272,7 +272,9 @@ class WindowInput : public QObject {
     if (current >= 0) QVERIFY(list_->item(current)->isSelected());
   }
 
-  void oneNotificationPerKeyboardMove() {
+  // A key that moves the current row marks nothing; Space raises one
+  // notification, as a click does.
+  void keyboardMovesMarkNothing() {
     QApplication::setActiveWindow(form_.get());
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // Taking the focus makes the first file current, and raises nothing.
@@ -280,28 +282,22 @@ class WindowInput : public QObject {
     QCOMPARE(form_->CurrentRow(), 0);
     QCOMPARE(form_->rowWrites, 0);
 
-    QTest::keyClick(list_, Qt::Key_Down);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_End, Qt::Key_Home, Qt::Key_PageDown,
+                        Qt::Key_PageUp, Qt::Key_Down})
+      QTest::keyClick(list_, key);
+    QCOMPARE(form_->CurrentRow(), 1);
+    QCOMPARE(form_->rowWrites, 0);
+    QCOMPARE(form_->RowText(1), std::string(" b.txt"));
+
+    QTest::keyClick(list_, Qt::Key_Space);
     QCOMPARE(form_->rowWrites, 1);
     QCOMPARE(form_->RowText(1), std::string("*b.txt"));
 
-    QTest::keyClick(list_, Qt::Key_Up);
-    QCOMPARE(form_->rowWrites, 2);
-    QCOMPARE(form_->RowText(0), std::string("*a.txt"));
-
-    // A key that does not move the current row raises nothing.
-    QTest::keyClick(list_, Qt::Key_Up);
-    QTest::keyClick(list_, Qt::Key_Home);
-    QTest::keyClick(list_, Qt::Key_PageUp);
-    QCOMPARE(form_->rowWrites, 2);
-
     // The keys stop at the last file: the rows below it are no file rows.
-    QTest::keyClick(list_, Qt::Key_PageDown);
-    QCOMPARE(form_->CurrentRow(), 2);
-    QCOMPARE(form_->rowWrites, 3);
     QTest::keyClick(list_, Qt::Key_End);
     QTest::keyClick(list_, Qt::Key_Down);
     QCOMPARE(form_->CurrentRow(), 2);
-    QCOMPARE(form_->rowWrites, 3);
+    QCOMPARE(form_->rowWrites, 1);
   }
 
   // A press takes the focus without the first file: the press below the

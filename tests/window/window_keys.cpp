@@ -138,8 +138,8 @@ class WindowKeys : public QObject {
 
   // From the first key on: Tab brings the list the focus with its first
   // file current and its focus rectangle shown, and each key moves from
-  // there, a move marking or clearing the row it lands on, never past the
-  // last file onto the empty rows below it.
+  // there, never past the last file onto the empty rows below it. A move
+  // marks nothing; Space marks or clears the current row.
   void keysFromATabIntoTheList_data() {
     QTest::addColumn<QList<Qt::Key>>("keys");
     QTest::addColumn<int>("current");
@@ -147,15 +147,19 @@ class WindowKeys : public QObject {
 
     QTest::newRow("Tab alone") << QList<Qt::Key>{} << 0 << "   ";
     QTest::newRow("Space") << QList<Qt::Key>{Qt::Key_Space} << 0 << "*  ";
-    QTest::newRow("Down") << QList<Qt::Key>{Qt::Key_Down} << 1 << " * ";
+    QTest::newRow("Down") << QList<Qt::Key>{Qt::Key_Down} << 1 << "   ";
     QTest::newRow("Up") << QList<Qt::Key>{Qt::Key_Up} << 0 << "   ";
-    QTest::newRow("End") << QList<Qt::Key>{Qt::Key_End} << 2 << "  *";
+    QTest::newRow("End") << QList<Qt::Key>{Qt::Key_End} << 2 << "   ";
     QTest::newRow("Home") << QList<Qt::Key>{Qt::Key_Home} << 0 << "   ";
     QTest::newRow("Down stops at the last file")
-        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 2 << " **";
-    QTest::newRow("End, then Down") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Down} << 2 << "  *";
-    QTest::newRow("End, then Home") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Home} << 0 << "* *";
-    QTest::newRow("Space, then Down") << QList<Qt::Key>{Qt::Key_Space, Qt::Key_Down} << 1 << "** ";
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 2 << "   ";
+    QTest::newRow("End, then Down") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Down} << 2 << "   ";
+    QTest::newRow("End, then Home") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Home} << 0 << "   ";
+    QTest::newRow("Space, then Down") << QList<Qt::Key>{Qt::Key_Space, Qt::Key_Down} << 1 << "*  ";
+    QTest::newRow("Down, then Space")
+        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Space} << 1 << " * ";
+    QTest::newRow("End, Space, Home, Space")
+        << QList<Qt::Key>{Qt::Key_End, Qt::Key_Space, Qt::Key_Home, Qt::Key_Space} << 0 << "* *";
   }
   void keysFromATabIntoTheList() {
     QFETCH(QList<Qt::Key>, keys);
