@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct DesignColour {
@@ -144,6 +145,28 @@ constexpr std::string_view CaptionOf(std::string_view field) {
 // exit button, which shows a picture instead, its hint.
 constexpr std::string_view SpokenName(const ControlDesign& button) {
   return button.text.empty() ? button.hint : button.text;
+}
+
+// The text of a label of the design, without the brackets and spaces that
+// frame it on screen (" < ... > ").
+inline std::string LabelWords(std::string_view name) {
+  const ControlDesign* label = Find(name);
+  std::string_view text = label != nullptr ? label->text : std::string_view();
+  while (!text.empty() && (text.front() == ' ' || text.front() == '<')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '>')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+// What a screen reader tells of a field after its name, when asked: the
+// password's rules, which the two labels beneath it show, and the list's
+// keys, which its own texts leave to the mouse. Empty for the others.
+inline std::string SpokenDescription(std::string_view field) {
+  if (field == "EditPassword")
+    return LabelWords("LabelMsg07") + "、" + LabelWords("LabelMsg08");
+  if (field == "ListBox1")
+    return "上下の矢印キー、Home、End で移動、Space で選択／解除、Ctrl+A で全選択、"
+           "Ctrl+Shift+A で選択解除、Enter で暗号化または復元";
+  return {};
 }
 
 }  // namespace WindowDesign

@@ -37,6 +37,7 @@
 #include "filelist/folder_scan.h"
 #include "filelist/row_marks.h"
 #include "platform/text_encoding.h"
+#include "qt/window_accessibility.h"
 
 namespace {
 
@@ -371,6 +372,8 @@ static void LoadPictures() {
 
 TForm1::TForm1(SharedState& state, FileServices& files, QWidget* parent)
     : QWidget(parent), state_(state), files_(files) {
+  // Before the first control exists, so that none is ever told otherwise.
+  InstallWindowAccessibility();
   LoadPictures();
   BuildControls();
   ConnectEvents();
@@ -413,6 +416,7 @@ void TForm1::BuildControls() {
     if (design.kind == ControlKind::Edit || design.kind == ControlKind::ListBox) {
       const QString caption = FromUtf8(WindowDesign::CaptionOf(design.name));
       widget->setAccessibleName(caption);
+      widget->setAccessibleDescription(FromUtf8(WindowDesign::SpokenDescription(design.name)));
       // The caption is the field's label for assistive technology too.
       const auto labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
       for (QLabel* label : labels)
@@ -437,6 +441,9 @@ void TForm1::BuildControls() {
   ListBox1 = Find<QListWidget>("ListBox1");
   EditPassword = Find<QLineEdit>("EditPassword");
   Edit1 = Find<QLineEdit>("Edit1");
+  // The folder field shows where the run reads; nothing typed there is
+  // ever read back.
+  Edit1->setReadOnly(true);
   LabelMsg01 = Find<QLabel>("LabelMsg01");
   LabelMsg02 = Find<QLabel>("LabelMsg02");
   LabelMsg03 = Find<QLabel>("LabelMsg03");

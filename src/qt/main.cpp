@@ -8,7 +8,6 @@
 #include "app/shared_state.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
-#include "qt/password_accessibility.h"
 
 int main(int argc, char* argv[]) {
   // The program takes no command line, so Qt is shown only the program's
@@ -22,8 +21,6 @@ int main(int argc, char* argv[]) {
       Messages::AppTitle.data(), static_cast<qsizetype>(Messages::AppTitle.size())));
   // Lets the desktop match the window to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral(TXTCIP_APP_ID));
-  // No password character reaches a screen reader through an event.
-  MaskPasswordAccessibilityEvents();
   SharedState state;
   HostFileServices files;
   TForm1 form(state, files);

@@ -93,10 +93,14 @@ class ControlAccessible final : public IAccessible {
     if (Row(child) >= 0) return S_FALSE;
     return standard_ != nullptr ? standard_->get_accValue(child, value) : S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* description) override {
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (description == nullptr) return E_POINTER;
     *description = nullptr;
-    return S_FALSE;
+    if (!IsSelf(child) || !facts_.description) return S_FALSE;
+    const std::wstring text = facts_.description();
+    if (text.empty()) return S_FALSE;
+    *description = Allocated(text);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (role == nullptr) return E_POINTER;
@@ -122,6 +126,7 @@ class ControlAccessible final : public IAccessible {
       // The speed buttons take no focus; the fields and the list do.
       if (facts_.role != ROLE_SYSTEM_PUSHBUTTON) bits |= STATE_SYSTEM_FOCUSABLE;
       if (facts_.protectedText) bits |= STATE_SYSTEM_PROTECTED;
+      if (facts_.readOnly) bits |= STATE_SYSTEM_READONLY;
       state->lVal = bits;
       return S_OK;
     }

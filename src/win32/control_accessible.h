@@ -18,8 +18,13 @@ struct AccessibleFacts {
   // The control's name, asked for each time, since a caption may change.
   std::function<std::wstring()> name;
   LONG role = 0;
+  // What a reader tells after the name when asked (the password's rules,
+  // the list's keys); none when empty.
+  std::function<std::wstring()> description;
   // A password field: its value is never told, and its state says so.
   bool protectedText = false;
+  // A field the user reads but does not edit.
+  bool readOnly = false;
   // The rows of a list: how many, what each reads as (0-based), and
   // whether it is the current row. Left empty for a control without rows.
   std::function<int()> rowCount;

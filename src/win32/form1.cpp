@@ -506,9 +506,11 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
       // The fields are made in their keyboard order: the Tab key follows
       // the order in which the window's children were made.
       const bool password = design.name == "EditPassword";
+      // The folder field shows where the run reads; nothing typed there is
+      // ever read back.
       HWND edit = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0), parent,
-                                id, place);
+                                WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : ES_READONLY),
+                                parent, id, place);
       if (password) {
         SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
         Subclass(edit, PasswordProc);
@@ -621,16 +623,21 @@ LRESULT TForm1::AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
   AccessibleFacts facts;
   const std::wstring caption = WideFromUtf8(WindowDesign::CaptionOf(design->name));
   facts.name = [caption] { return caption; };
+  const std::wstring description = WideFromUtf8(WindowDesign::SpokenDescription(design->name));
+  facts.description = [description] { return description; };
   if (control == EditPassword) {
     facts.role = ROLE_SYSTEM_TEXT;
     facts.protectedText = true;
   } else if (control == ListBox1) {
     facts.role = ROLE_SYSTEM_LIST;
-    facts.rowCount = [] { return FileLimit; };
+    // A reader hears as many rows as there are files; the empty rows drawn
+    // below them are none.
+    facts.rowCount = [this] { return state_.FileCount; };
     facts.rowReading = [this](int row) { return WideFromUtf8(RowReading(RowText(row))); };
     facts.rowCurrent = [this](int row) { return CurrentRow() == row; };
   } else {
     facts.role = ROLE_SYSTEM_TEXT;
+    facts.readOnly = control == Edit1;
   }
   return ::AnswerGetObject(control, wParam, lParam, facts);
 }
@@ -696,6 +703,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wParam);
+      // The read-only folder field keeps the look of a field: the system
+      // would draw it in the face colour of a label.
+      if (reinterpret_cast<HWND>(lParam) == Edit1) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
       const ControlDesign* design = DesignOf(reinterpret_cast<HWND>(lParam));
       const auto text = design != nullptr ? WindowDesign::TextColourOf(*design) : std::nullopt;
       SetTextColor(dc, text ? ToColorRef(*text) : GetSysColor(COLOR_WINDOWTEXT));

@@ -96,6 +96,29 @@ def type_and_erase(typed, window):
     return carried
 
 
+def descriptions_and_states(nodes):
+    """The window is a frame named by its title; the password field tells its
+    rules and the list its keys when asked; the folder field, which the
+    program never reads back, is read-only."""
+    problems = []
+    frames = [node for node in nodes if node.getRole() == pyatspi.ROLE_FRAME]
+    if not any(node.name.strip().startswith("ファイルの暗号化／復元") for node in frames):
+        problems.append(f"no frame named by the window's title: {[n.name for n in frames]!r}")
+    by_name = {(node.getRole(), node.name): node for node in nodes}
+    password = by_name.get((pyatspi.ROLE_PASSWORD_TEXT, "Password"))
+    if password is not None and password.description != \
+            "半角（英・数・符号）で７桁入力、大文字と小文字は区別される":
+        problems.append(f"the password field describes itself as {password.description!r}")
+    files = by_name.get((pyatspi.ROLE_LIST, "元ファイル名"))
+    if files is not None and not all(key in files.description
+                                     for key in ("矢印", "Space", "Ctrl+A", "Enter")):
+        problems.append(f"the list describes its keys as {files.description!r}")
+    folder = by_name.get((pyatspi.ROLE_TEXT, "元ﾌｧｲﾙのフォルダ"))
+    if folder is not None and not folder.getState().contains(pyatspi.STATE_READ_ONLY):
+        problems.append("the folder field is not read-only")
+    return problems
+
+
 def main():
     typed, window = sys.argv[1], sys.argv[2]
     app = program()
@@ -124,6 +147,7 @@ def main():
     leaked = [text for text in carried if any(character in text for character in typed)]
     if leaked:
         problems.append(f"text-change events of the password field carry {leaked!r}")
+    problems += descriptions_and_states(nodes)
     for problem in problems:
         print("atspi-look:", problem)
     if not problems:

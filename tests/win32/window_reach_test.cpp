@@ -492,19 +492,62 @@ TEST_F(Win32WindowAccessibility, PasswordIsNeverExposed) {
 TEST_F(Win32WindowAccessibility, RowsReadAsNameAndMark) {
   IAccessible* list = ObjectOf("ListBox1");
   ASSERT_NE(list, nullptr);
+  // As many rows as files: the empty rows drawn below them are none.
   LONG count = 0;
   EXPECT_EQ(list->get_accChildCount(&count), S_OK);
-  EXPECT_EQ(count, 20);
+  EXPECT_EQ(count, 3);
   EXPECT_EQ(NameOf(list, 1), "memo.txt 未選択");
   EXPECT_EQ(NameOf(list, 2), "a b.txt 未選択");
   EXPECT_EQ(NameOf(list, 3), "手紙.txt 未選択");
-  EXPECT_EQ(NameOf(list, 4), "");
   EXPECT_EQ(RoleOf(list, 2), ROLE_SYSTEM_LISTITEM);
   ClickRow(form->Control("ListBox1"), 1);
   EXPECT_EQ(NameOf(list, 2), "a b.txt 選択");
   EXPECT_NE(StateOf(list, 2) & STATE_SYSTEM_SELECTED, 0) << "the current row";
   EXPECT_EQ(StateOf(list, 1) & STATE_SYSTEM_SELECTED, 0);
   list->Release();
+}
+
+std::string DescriptionOf(IAccessible* object) {
+  BSTR description = nullptr;
+  if (FAILED(object->get_accDescription(Child(CHILDID_SELF), &description)) ||
+      description == nullptr)
+    return {};
+  std::string text = Utf8FromWide(std::wstring_view(description, SysStringLen(description)));
+  SysFreeString(description);
+  return text;
+}
+
+// The password field tells its rules and the list its keys when asked; the
+// folder field, which the program never reads back, is read-only, and
+// keeps the look of a field.
+TEST_F(Win32WindowAccessibility, FieldsDescribeThemselves) {
+  IAccessible* password = ObjectOf("EditPassword");
+  ASSERT_NE(password, nullptr);
+  EXPECT_EQ(DescriptionOf(password), "半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
+  password->Release();
+  IAccessible* list = ObjectOf("ListBox1");
+  ASSERT_NE(list, nullptr);
+  const std::string keys = DescriptionOf(list);
+  for (const char* key : {"矢印", "Space", "Ctrl+A", "Ctrl+Shift+A", "Enter"})
+    EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
+  list->Release();
+  IAccessible* folder = ObjectOf("Edit1");
+  ASSERT_NE(folder, nullptr);
+  EXPECT_NE(StateOf(folder) & STATE_SYSTEM_READONLY, 0);
+  EXPECT_EQ(DescriptionOf(folder), "");
+  folder->Release();
+  HWND edit = form->Control("Edit1");
+  EXPECT_NE(GetWindowLongPtrW(edit, GWL_STYLE) & ES_READONLY, 0);
+  const int before = GetWindowTextLengthW(edit);
+  SendMessageW(edit, WM_CHAR, L'x', 0);
+  EXPECT_EQ(GetWindowTextLengthW(edit), before) << "typing changes nothing";
+  // Drawn on the window colour of a field, not on the face colour the
+  // system gives a read-only one.
+  HDC dc = GetDC(edit);
+  EXPECT_EQ(SendMessageW(GetParent(edit), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                         reinterpret_cast<LPARAM>(edit)),
+            reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW)));
+  ReleaseDC(edit, dc);
 }
 
 // The place and size at `dpi` of a control designed at `left`, `top`,

@@ -1,6 +1,7 @@
-#include "qt/password_accessibility.h"
+#include "qt/window_accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QLineEdit>
 #include <QStyle>
@@ -76,10 +77,17 @@ void Masking(QAccessibleEvent* event) {
   }
 }
 
+// The window's own class is answered as a top-level window.
+QAccessibleInterface* WindowAsFrame(const QString& className, QObject* object) {
+  if (className != QLatin1String("TForm1") || !object->isWidgetType()) return nullptr;
+  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 }  // namespace
 
-void MaskPasswordAccessibilityEvents() {
+void InstallWindowAccessibility() {
   if (installed) return;
   installed = true;
   earlier = QAccessible::installUpdateHandler(Masking);
+  QAccessible::installFactory(WindowAsFrame);
 }
