@@ -216,8 +216,9 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// How wide `font` draws the text of `control`.
-int TextWidth(HWND control, HFONT font) {
+// How wide and how tall `font` draws the text of `control`, its descenders
+// and its underline included.
+SIZE TextSize(HWND control, HFONT font) {
   const std::wstring text = WindowText(control);
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, font);
@@ -225,7 +226,7 @@ int TextWidth(HWND control, HFONT font) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
-  return size.cx;
+  return size;
 }
 
 // Puts what fits of `inserted` in place of the password field's selection.
@@ -572,9 +573,14 @@ void TForm1::ApplyScale(UINT dpi) {
     HFONT font = design->bold ? boldFont_ : design->underlined ? underlinedFont_ : font_;
     // A label is as wide as its design unless the font draws its text wider:
     // then it grows rightwards to its text, so that no label cuts its last
-    // letters.
-    if (design->kind == ControlKind::Label)
-      place.right = std::max<LONG>(place.right, TextWidth(control, font));
+    // letters. One on the window's ground also grows downwards to the
+    // text's height, so that no descender or underline is cut; the coloured
+    // bands keep their height, which keeps them apart.
+    if (design->kind == ControlKind::Label) {
+      const SIZE text = TextSize(control, font);
+      place.right = std::max<LONG>(place.right, text.cx);
+      if (!design->background) place.bottom = std::max<LONG>(place.bottom, text.cy);
+    }
     SetWindowPos(control, nullptr, place.left, place.top, place.right, place.bottom,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);

@@ -15,6 +15,7 @@ struct Rgb {
   std::uint8_t red;
   std::uint8_t green;
   std::uint8_t blue;
+  friend constexpr bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // A colour that is the parent's, not the control's own.

@@ -585,7 +585,10 @@ void ExpectScaled(const TForm1& form, UINT dpi) {
     EXPECT_EQ(place.right, control.kind == Reference::Kind::Label
                                ? std::max<LONG>(expected.right, TextWidth(built))
                                : expected.right);
-    EXPECT_EQ(place.bottom, expected.bottom);
+    const bool grounded =
+        control.kind == Reference::Kind::Label && control.background == Reference::Parent;
+    EXPECT_EQ(place.bottom,
+              grounded ? std::max<LONG>(expected.bottom, TextHeight(built)) : expected.bottom);
     // The panels show no text of their own.
     if (control.kind == Reference::Kind::Panel) continue;
     LOGFONTW font{};

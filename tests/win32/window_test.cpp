@@ -110,7 +110,11 @@ TEST_F(Win32Window, ControlsSitWhereTheyWereDesigned) {
     EXPECT_EQ(place.right, expected.kind == Reference::Kind::Label
                                ? std::max(expected.width, TextWidth(control))
                                : expected.width);
-    EXPECT_EQ(place.bottom, expected.height);
+    // One on the window's ground grows to its text's height too.
+    const bool grounded =
+        expected.kind == Reference::Kind::Label && expected.background == Reference::Parent;
+    EXPECT_EQ(place.bottom,
+              grounded ? std::max(expected.height, TextHeight(control)) : expected.height);
     // The folder field shows the folder the scan listed.
     EXPECT_EQ(TextOf(control),
               std::string_view(expected.name) == "Edit1" ? "C:\\work\\Txt\\" : expected.text);
@@ -128,6 +132,10 @@ TEST_F(Win32Window, LabelsShowTheirWholeText) {
     RECT client;
     GetClientRect(label, &client);
     EXPECT_LE(TextWidth(label), client.right);
+    // Its descenders and underline too, where no coloured band bounds it.
+    if (expected.background == Reference::Parent) {
+      EXPECT_LE(TextHeight(label), client.bottom);
+    }
   }
 }
 

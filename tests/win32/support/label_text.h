@@ -1,14 +1,14 @@
 #pragma once
 
-// How wide a control's own font draws its text, for the tests of the places
-// and sizes of the labels: a label whose text is wider than its design
-// grows to that width.
+// How wide and tall a control's own font draws its text, for the tests of
+// the places and sizes of the labels: a label whose text is wider than its
+// design grows to that width, and one on the window's ground to its height.
 
 #include <windows.h>
 
 #include <string>
 
-inline int TextWidth(HWND control) {
+inline SIZE TextSize(HWND control) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
@@ -19,5 +19,8 @@ inline int TextWidth(HWND control) {
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(control, dc);
-  return size.cx;
+  return size;
 }
+
+inline int TextWidth(HWND control) { return TextSize(control).cx; }
+inline int TextHeight(HWND control) { return TextSize(control).cy; }
