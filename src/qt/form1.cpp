@@ -506,6 +506,8 @@ QWidget* TForm1::MakeControl(const ControlDesign& design, QWidget* parent) {
 
 QListWidget* TForm1::MakeFileList(QWidget* parent) {
   auto* list = new FileListBox(parent);
+  // Named at once: the name tells accessibility which list this is.
+  list->setObjectName(QStringLiteral("ListBox1"));
   list->onClick = [this] { ListBox1Click(); };
   list->onSelectAll = [this] { SpButtonAllSelectClick(); };
   list->onClearAll = [this] { SpButtonAllClearClick(); };

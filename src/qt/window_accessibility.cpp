@@ -2,8 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QListWidget>
+#include <vector>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -77,10 +80,116 @@ void Masking(QAccessibleEvent* event) {
   }
 }
 
-// The window's own class is answered as a top-level window.
-QAccessibleInterface* WindowAsFrame(const QString& className, QObject* object) {
-  if (className != QLatin1String("TForm1") || !object->isWidgetType()) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+// Whether a row of the file list holds a file: its bytes, kept in the
+// item, are not empty.
+bool HoldsFile(const QListWidget& list, int row) {
+  const QListWidgetItem* item = list.item(row);
+  return item != nullptr && !item->data(Qt::UserRole).toByteArray().isEmpty();
+}
+
+// One file row of the list, as a reader hears it: its reading (the file
+// name and its mark), and whether it is the current row.
+class FileRowAccessible : public QAccessibleInterface {
+ public:
+  FileRowAccessible(QListWidget* list, int row) : list_(list), row_(row) {}
+
+  bool isValid() const override { return list_ != nullptr && HoldsFile(*list_, row_); }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    return list_ != nullptr ? list_->window()->windowHandle() : nullptr;
+  }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(list_);
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind != QAccessible::Name || !isValid()) return {};
+    return list_->item(row_)->data(Qt::AccessibleTextRole).toString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect place = list_->visualItemRect(list_->item(row_));
+    return {list_->viewport()->mapToGlobal(place.topLeft()), place.size()};
+  }
+  QAccessible::Role role() const override { return QAccessible::ListItem; }
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    state.selectable = true;
+    state.focusable = true;
+    if (isValid() && list_->currentRow() == row_) {
+      state.selected = true;
+      state.focused = list_->hasFocus();
+    }
+    if (!list_->isVisible()) state.invisible = true;
+    return state;
+  }
+
+ private:
+  QPointer<QListWidget> list_;
+  int row_;
+};
+
+// The file list as a reader hears it: as many rows as it holds files, the
+// empty rows drawn below them none. Its rows are made once each and kept
+// until the list goes.
+class FileListAccessible : public QAccessibleWidget {
+ public:
+  explicit FileListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+  ~FileListAccessible() override {
+    for (QAccessibleInterface* row : rows_)
+      if (row != nullptr) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(row));
+  }
+
+  int childCount() const override {
+    int count = 0;
+    while (HoldsFile(*List(), count)) ++count;
+    return count;
+  }
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0 || index >= childCount()) return nullptr;
+    if (rows_.size() <= static_cast<std::size_t>(index)) rows_.resize(index + 1, nullptr);
+    if (rows_[index] == nullptr) {
+      rows_[index] = new FileRowAccessible(List(), index);
+      QAccessible::registerAccessibleInterface(rows_[index]);
+    }
+    return rows_[index];
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      if (rows_[i] == child) return static_cast<int>(i);
+    return -1;
+  }
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const QPoint at = List()->viewport()->mapFromGlobal(QPoint(x, y));
+    const QModelIndex index = List()->indexAt(at);
+    return index.isValid() ? child(index.row()) : nullptr;
+  }
+  // The current row, when the list has the focus and that row holds a file.
+  QAccessibleInterface* focusChild() const override {
+    if (!List()->hasFocus()) return nullptr;
+    return child(List()->currentRow());
+  }
+
+ private:
+  QListWidget* List() const { return static_cast<QListWidget*>(widget()); }
+  mutable std::vector<QAccessibleInterface*> rows_;
+};
+
+// The window's own class is answered as a top-level window, and its file
+// list as the list of its files.
+QAccessibleInterface* WindowParts(const QString& className, QObject* object) {
+  if (!object->isWidgetType()) return nullptr;
+  if (className == QLatin1String("TForm1"))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  if (className == QLatin1String("QListWidget") && object->objectName() == QLatin1String("ListBox1"))
+    return new FileListAccessible(static_cast<QListWidget*>(object));
+  return nullptr;
 }
 
 }  // namespace
@@ -89,5 +198,5 @@ void InstallWindowAccessibility() {
   if (installed) return;
   installed = true;
   earlier = QAccessible::installUpdateHandler(Masking);
-  QAccessible::installFactory(WindowAsFrame);
+  QAccessible::installFactory(WindowParts);
 }

@@ -98,8 +98,9 @@ def type_and_erase(typed, window):
 
 def descriptions_and_states(nodes):
     """The window is a frame named by its title; the password field tells its
-    rules and the list its keys when asked; the folder field, which the
-    program never reads back, is read-only."""
+    rules and the list its keys when asked, and the list has a row for each
+    file; the folder field, which the program never reads back, is
+    read-only."""
     problems = []
     frames = [node for node in nodes if node.getRole() == pyatspi.ROLE_FRAME]
     if not any(node.name.strip().startswith("ファイルの暗号化／復元") for node in frames):
@@ -113,6 +114,9 @@ def descriptions_and_states(nodes):
     if files is not None and not all(key in files.description
                                      for key in ("矢印", "Space", "Ctrl+A", "Enter")):
         problems.append(f"the list describes its keys as {files.description!r}")
+    # As many rows as files: the empty rows drawn below them are none.
+    if files is not None and files.childCount != 2:
+        problems.append(f"the list tells {files.childCount} rows for 2 files")
     folder = by_name.get((pyatspi.ROLE_TEXT, "元ﾌｧｲﾙのフォルダ"))
     if folder is not None and not folder.getState().contains(pyatspi.STATE_READ_ONLY):
         problems.append("the folder field is not read-only")

@@ -4,6 +4,7 @@
 // out, and each row reads as its file name and its mark.
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleInterface>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,20 +106,35 @@ class WindowAccessibility : public QObject {
   }
 
   // Each row reads as its whole file name and whether it is marked; a mark
-  // follows a click, and the rows past the files read as nothing.
+  // follows a click. A reader hears as many rows as there are files: the
+  // empty rows drawn below them are none.
   void rowsReadAsNameAndMark() {
     auto* list = form_->findChild<QListWidget*>("ListBox1");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
     QVERIFY(accessible != nullptr);
-    QCOMPARE(accessible->childCount(), 20);
+    QCOMPARE(accessible->role(), QAccessible::List);
+    QCOMPARE(accessible->childCount(), 3);
+    QCOMPARE(accessible->child(3), nullptr);
+    QCOMPARE(list->count(), 20);
     auto reading = [&](int row) { return accessible->child(row)->text(QAccessible::Name); };
     QCOMPARE(reading(0), QString::fromUtf8("a*b.txt 未選択"));
     QCOMPARE(reading(1), QString::fromUtf8("memo.txt 未選択"));
     QCOMPARE(reading(2), QString::fromUtf8("手紙.txt 未選択"));
-    QCOMPARE(reading(3), QString());
+    QCOMPARE(accessible->indexOfChild(accessible->child(2)), 2);
+    QCOMPARE(accessible->child(2)->parent(), accessible);
     ClickRow(list, 1);
     QCOMPARE(reading(1), QString::fromUtf8("memo.txt 選択"));
     QCOMPARE(accessible->child(1)->role(), QAccessible::ListItem);
+    // The current row is the one that has the focus, for a reader to speak
+    // as the list takes it.
+    QVERIFY(accessible->child(1)->state().selected);
+    QVERIFY(!accessible->child(0)->state().selected);
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(accessible->focusChild(), accessible->child(1));
+    QVERIFY(accessible->child(1)->state().focused);
     form_->SpButtonAllClearClick();
     QCOMPARE(reading(1), QString::fromUtf8("memo.txt 未選択"));
   }
