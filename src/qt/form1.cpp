@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QValidator>
 #include <algorithm>
@@ -155,6 +156,8 @@ class FileListBox : public QListWidget {
     if (event->reason() == Qt::MouseFocusReason || !startRow) return;
     const int start = startRow(currentRow());
     if (start != currentRow()) setCurrentRow(start);
+    // A reader hears of the list first, then of the row it lands on.
+    QTimer::singleShot(0, this, [this] { TellCurrentRow(this); });
   }
 
   void mousePressEvent(QMouseEvent* event) override {

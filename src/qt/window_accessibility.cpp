@@ -141,6 +141,7 @@ class FileRowAccessible : public QAccessibleInterface {
 class FileListAccessible : public QAccessibleWidget {
  public:
   explicit FileListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+
   ~FileListAccessible() override {
     for (QAccessibleInterface* row : rows_)
       if (row != nullptr) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(row));
@@ -193,6 +194,13 @@ QAccessibleInterface* WindowParts(const QString& className, QObject* object) {
 }
 
 }  // namespace
+
+void TellCurrentRow(QListWidget* list) {
+  if (!QAccessible::isActive() || !list->hasFocus() || list->currentRow() < 0) return;
+  QAccessibleEvent event(list, QAccessible::Focus);
+  event.setChild(list->currentRow());
+  QAccessible::updateAccessibility(&event);
+}
 
 void InstallWindowAccessibility() {
   if (installed) return;

@@ -16,3 +16,9 @@
 // Installs both over whatever was there; once is enough for the process,
 // and a second call changes nothing.
 void InstallWindowAccessibility();
+
+class QListWidget;
+
+// Tells a reader which row is current once the list has the focus, after
+// the list itself: a reader speaks the row it lands on.
+void TellCurrentRow(QListWidget* list);

@@ -123,6 +123,25 @@ def descriptions_and_states(nodes):
     return problems
 
 
+def focus_into_the_list(window):
+    """Tabs from the password field to the list; returns what took the focus,
+    in order, as role and name."""
+    focused = []
+
+    def heard(event):
+        if event.detail1 and event.source is not None:
+            focused.append((event.source.getRole(), event.source.name))
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+    try:
+        for _ in range(2):
+            subprocess.run(["xdotool", "key", "--window", window, "Tab"], check=True)
+            pump(0.5)
+    finally:
+        pyatspi.Registry.deregisterEventListener(heard, "object:state-changed:focused")
+    return focused
+
+
 def main():
     typed, window = sys.argv[1], sys.argv[2]
     app = program()
@@ -130,6 +149,7 @@ def main():
         print("atspi-look: the program never registered with the accessibility bus")
         return 1
     carried = type_and_erase(typed, window)
+    focused = focus_into_the_list(window)
     nodes = []
     walk(app, nodes)
     seen = {(node.getRole(), node.name) for node in nodes}
@@ -152,6 +172,10 @@ def main():
     if leaked:
         problems.append(f"text-change events of the password field carry {leaked!r}")
     problems += descriptions_and_states(nodes)
+    # Entering the list, a reader hears of the list, then of the row it
+    # lands on: the first file's takes the focus last.
+    if not focused or focused[-1] != (pyatspi.ROLE_LIST_ITEM, "memo.txt 未選択"):
+        problems.append(f"entering the list, the focus went to {focused!r}")
     for problem in problems:
         print("atspi-look:", problem)
     if not problems:
