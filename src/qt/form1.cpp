@@ -586,8 +586,16 @@ void TForm1::TxtCheck() { ::TxtCheck(state_, *this, files_); }
 void TForm1::CipCheck() { ::CipCheck(state_, *this, files_); }
 void TForm1::IconOff() { ::IconOff(*this); }
 void TForm1::SpButtonExitClick() { Close(); }
-void TForm1::SpButtonAllSelectClick() { SelectAllRows(state_, *this); }
-void TForm1::SpButtonAllClearClick() { ClearAllRows(state_, *this); }
+// A reader hears what became of every mark at once, in the words of the
+// button that does it.
+void TForm1::SpButtonAllSelectClick() {
+  SelectAllRows(state_, *this);
+  if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllSelect")->text));
+}
+void TForm1::SpButtonAllClearClick() {
+  ClearAllRows(state_, *this);
+  if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllClear")->text));
+}
 void TForm1::ListBox1Click() { ToggleCurrentRow(state_, *this); }
 void TForm1::SpButtonCipherClick() { EncryptionRun(state_, *this, files_); }
 void TForm1::InitDFArray() { ::InitDFArray(state_); }
@@ -606,9 +614,12 @@ void TForm1::SetRowText(int row, const std::string& text) {
   // with replacement characters where they are not UTF-8. Changing an item
   // in place leaves the current row where it is.
   const QByteArray bytes = QByteArray::fromStdString(text);
+  const bool wasMarked = item->data(Qt::UserRole).toByteArray().startsWith('*');
   item->setData(Qt::UserRole, bytes);
   item->setText(QString::fromUtf8(bytes));
   item->setData(Qt::AccessibleTextRole, QString::fromUtf8(RowReading(text)));
+  if (!bytes.isEmpty() && bytes.startsWith('*') != wasMarked)
+    TellRowMarkChanged(ListBox1, row, !wasMarked);
 }
 
 int TForm1::CurrentRow() { return ListBox1->currentRow(); }

@@ -122,10 +122,11 @@ class FileRowAccessible : public QAccessibleInterface {
     QAccessible::State state;
     state.selectable = true;
     state.focusable = true;
-    if (isValid() && list_->currentRow() == row_) {
-      state.selected = true;
-      state.focused = list_->hasFocus();
-    }
+    // The list is one of many choices: a marked row is a selected one, and
+    // a reader tells its change on the row that has the focus as Space
+    // makes it. The current row is the focused one.
+    state.selected = isValid() && list_->item(row_)->data(Qt::UserRole).toByteArray().startsWith('*');
+    state.focused = isValid() && list_->currentRow() == row_ && list_->hasFocus();
     if (!list_->isVisible()) state.invisible = true;
     return state;
   }
@@ -141,6 +142,12 @@ class FileRowAccessible : public QAccessibleInterface {
 class FileListAccessible : public QAccessibleWidget {
  public:
   explicit FileListAccessible(QListWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.multiSelectable = true;
+    return state;
+  }
 
   ~FileListAccessible() override {
     for (QAccessibleInterface* row : rows_)
@@ -193,7 +200,64 @@ QAccessibleInterface* WindowParts(const QString& className, QObject* object) {
   return nullptr;
 }
 
+// A notice for a reader's ears alone: no control shows it. Readers speak a
+// notification as it shows.
+class NoticeAccessible : public QAccessibleInterface {
+ public:
+  explicit NoticeAccessible(QWidget* window) : window_(window) {}
+
+  void SetText(const QString& text) { text_ = text; }
+
+  bool isValid() const override { return window_ != nullptr; }
+  QObject* object() const override { return nullptr; }
+  QWindow* window() const override {
+    return window_ != nullptr ? window_->windowHandle() : nullptr;
+  }
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(window_);
+  }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  QAccessibleInterface* focusChild() const override { return nullptr; }
+  QString text(QAccessible::Text kind) const override {
+    return kind == QAccessible::Name ? text_ : QString();
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+  QRect rect() const override { return {}; }
+  QAccessible::Role role() const override { return QAccessible::Notification; }
+  QAccessible::State state() const override { return {}; }
+
+ private:
+  QPointer<QWidget> window_;
+  QString text_;
+};
+
 }  // namespace
+
+void TellReader(QWidget* window, const QString& text) {
+  if (!QAccessible::isActive()) return;
+  // One notice for the process, made once, kept by Qt's registry.
+  static NoticeAccessible* notice = [window] {
+    auto* made = new NoticeAccessible(window);
+    QAccessible::registerAccessibleInterface(made);
+    return made;
+  }();
+  // Hidden first, so that a reader hears each notice as a new one.
+  QAccessibleEvent hidden(notice, QAccessible::ObjectHide);
+  QAccessible::updateAccessibility(&hidden);
+  notice->SetText(text);
+  QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+  QAccessible::updateAccessibility(&shown);
+}
+
+void TellRowMarkChanged(QListWidget* list, int row, bool marked) {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(list, marked ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+  event.setChild(row);
+  QAccessible::updateAccessibility(&event);
+}
 
 void TellCurrentRow(QListWidget* list) {
   if (!QAccessible::isActive() || !list->hasFocus() || list->currentRow() < 0) return;

@@ -18,7 +18,17 @@
 void InstallWindowAccessibility();
 
 class QListWidget;
+class QString;
+class QWidget;
 
+// Tells a reader `text` as a notification of the window `window`, for what
+// no control shows by itself changing (every mark at once).
+void TellReader(QWidget* window, const QString& text);
+
+// Tells a reader that the file row `row` is now marked or no longer, as a
+// change of its selection in a list of many choices: a reader speaks it on
+// the row that has the focus.
+void TellRowMarkChanged(QListWidget* list, int row, bool marked);
 // Tells a reader which row is current once the list has the focus, after
 // the list itself: a reader speaks the row it lands on.
 void TellCurrentRow(QListWidget* list);

@@ -142,6 +142,35 @@ def focus_into_the_list(window):
     return focused
 
 
+def mark_with_keys(window):
+    """In the list, Space marks the current row, Ctrl+A marks all and
+    Ctrl+Shift+A clears all; returns what a reader was told of it: the
+    rows whose selection (their mark) changed, and the notices shown."""
+    told = []
+
+    def heard(event):
+        if event.source is None:
+            return
+        role, name = event.source.getRole(), event.source.name
+        if event.type.startswith("object:state-changed:selected") and event.detail1 \
+                and role == pyatspi.ROLE_LIST_ITEM:
+            told.append(("selected", name))
+        if event.type.startswith("object:state-changed:showing") and event.detail1 \
+                and role == pyatspi.ROLE_NOTIFICATION:
+            told.append(("notice", name))
+
+    for kind in ("object:state-changed:selected", "object:state-changed:showing"):
+        pyatspi.Registry.registerEventListener(heard, kind)
+    try:
+        for keys in (["space"], ["ctrl+a"], ["ctrl+shift+a"]):
+            subprocess.run(["xdotool", "key", "--window", window] + keys, check=True)
+            pump(0.5)
+    finally:
+        for kind in ("object:state-changed:selected", "object:state-changed:showing"):
+            pyatspi.Registry.deregisterEventListener(heard, kind)
+    return told
+
+
 def main():
     typed, window = sys.argv[1], sys.argv[2]
     app = program()
@@ -150,6 +179,7 @@ def main():
         return 1
     carried = type_and_erase(typed, window)
     focused = focus_into_the_list(window)
+    marked = mark_with_keys(window)
     nodes = []
     walk(app, nodes)
     seen = {(node.getRole(), node.name) for node in nodes}
@@ -176,6 +206,11 @@ def main():
     # lands on: the first file's takes the focus last.
     if not focused or focused[-1] != (pyatspi.ROLE_LIST_ITEM, "memo.txt 未選択"):
         problems.append(f"entering the list, the focus went to {focused!r}")
+    # Each change of a mark is told: Space's as the row's selection, which a
+    # reader speaks on the focused row, the marks all at once as a notice.
+    for expected in (("selected", "memo.txt 選択"), ("notice", "全選択"), ("notice", "選択解除")):
+        if expected not in marked:
+            problems.append(f"{expected!r} was not told; told were {marked!r}")
     for problem in problems:
         print("atspi-look:", problem)
     if not problems:
