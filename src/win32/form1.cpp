@@ -815,6 +815,9 @@ void TForm1::SetRowText(int row, const std::string& text) {
   SendMessageW(ListBox1, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
   SendMessageW(ListBox1, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(ListBox1, nullptr, TRUE);
+  // A reader that follows the row hears its new reading (its mark).
+  if (!text.empty())
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, ListBox1, OBJID_CLIENT, static_cast<LONG>(row) + 1);
 }
 
 int TForm1::CurrentRow() {

@@ -517,6 +517,34 @@ std::string DescriptionOf(IAccessible* object) {
   return text;
 }
 
+// A mark change is told as a change of its row's name, which a reader that
+// follows the row speaks; Space and 全選択 both.
+std::vector<LONG> renamedRows;
+void CALLBACK HeardRename(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG child, DWORD, DWORD) {
+  if (object == OBJID_CLIENT) renamedRows.push_back(child);
+}
+
+TEST_F(Win32WindowAccessibility, MarkChangesAreToldAsRowNames) {
+  renamedRows.clear();
+  const HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, HeardRename,
+                      GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  HWND list = form->Control("ListBox1");
+  SetFocus(list);
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  Pump(form->Handle());
+  renamedRows.clear();
+  SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
+  Pump(form->Handle());
+  EXPECT_EQ(renamedRows, std::vector<LONG>{2}) << "the second row, marked";
+  renamedRows.clear();
+  form->SpButtonAllSelectClick();
+  Pump(form->Handle());
+  EXPECT_EQ(renamedRows.size(), 3u) << "every file row";
+  UnhookWinEvent(hook);
+}
+
 // The password field tells its rules and the list its keys when asked; the
 // folder field, which the program never reads back, is read-only, and
 // keeps the look of a field.
