@@ -23,29 +23,15 @@ mkdir -p "$folder/Txt"
 printf 'text\n' >"$folder/Txt/memo.txt"
 printf 'text\n' >"$folder/Txt/手紙.txt"
 
-# The X server picks a free display and tells it.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 display <&"$displayfd"
-export DISPLAY=":$display"
+. "$here/desktop_session.sh"
+start_display
 
 export typed="Zq7xW3k" program folder here
 dbus-run-session -- bash -c '
   set -euo pipefail
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  launcher=$!
+  . "$here/desktop_session.sh"
+  start_accessibility_bus
   trap "kill \$launcher \${app:-} 2>/dev/null || true" EXIT
-  sleep 1
-  cd "$folder"
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$program" >/dev/null 2>&1 &
-  app=$!
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --pid "$app" --onlyvisible 2>/dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    sleep 0.2
-  done
-  [[ -n $window ]] || { echo "atspi-look: the window never showed" >&2; exit 1; }
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  start_program "$program" "$folder" atspi-look
   /usr/bin/python3 "$here/atspi_look.py" "$typed" "$window"
 '

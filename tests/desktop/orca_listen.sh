@@ -37,36 +37,23 @@ DefaultModule dummy
 LanguageDefaultModule "en" "dummy"
 CONF
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 display <&"$displayfd"
-export DISPLAY=":$display" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
-export typed="Zq7xW3k" program work
+. "$here/desktop_session.sh"
+start_display
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export typed="Zq7xW3k" program work here
 
 dbus-run-session -- bash -c '
   set -euo pipefail
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  launcher=$!
+  . "$here/desktop_session.sh"
+  start_accessibility_bus
   trap "kill \$launcher \${orca:-} \${app:-} 2>/dev/null || true" EXIT
-  sleep 1
   orca --replace -u "$work/prefs" --debug-file="$work/orca.log" >/dev/null 2>&1 &
   orca=$!
   for _ in $(seq 1 60); do
     grep -q "Screen reader on" "$work/orca.log" 2>/dev/null && break
     sleep 0.5
   done
-  cd "$work"
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb LANG=C.UTF-8 "$program" >/dev/null 2>&1 &
-  app=$!
-  for _ in $(seq 1 50); do
-    window=$(xdotool search --pid "$app" --onlyvisible 2>/dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    sleep 0.2
-  done
-  [[ -n $window ]] || { echo "orca-listen: the window never showed" >&2; exit 1; }
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  start_program "$program" "$work" orca-listen
   sleep 2
   # Typed, erased as a selection, and typed again: what the erasing takes
   # away is told too.
