@@ -101,13 +101,6 @@ std::string ProblemText(InputProblem problem, bool walks) {
   return "cannot be taken";
 }
 
-// A reason, with the system's own words for the error behind it, when it
-// told one.
-std::string WithSystemReason(std::string reason, SystemError error) {
-  if (error != 0) reason += ": " + SystemErrorText(error);
-  return reason;
-}
-
 std::string OutcomeText(FileOutcome outcome) {
   switch (outcome) {
     case FileOutcome::Unreadable:

@@ -34,9 +34,7 @@ std::string WaitText(std::chrono::seconds wait) {
 }
 
 PasswordProblem Unreadable(const std::string& where, int error = 0) {
-  std::string text = "cannot read the password from " + where;
-  if (error != 0) text += ": " + SystemErrorText(error);
-  return PasswordProblem{text};
+  return PasswordProblem{WithSystemReason("cannot read the password from " + where, error)};
 }
 
 // What is wrong with a password line read from `where`, if anything.

@@ -185,6 +185,13 @@ struct CreatedFile {
 // system has none.
 std::string SystemErrorText(SystemError error);
 
+// A reason for the user's eyes, followed by the system's words for `error`
+// when the system told one.
+inline std::string WithSystemReason(std::string reason, SystemError error) {
+  if (error != 0) reason += ": " + SystemErrorText(error);
+  return reason;
+}
+
 class FileServices {
  public:
   virtual ~FileServices() = default;

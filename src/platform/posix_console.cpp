@@ -195,8 +195,10 @@ Line ReadLine(int fd, std::chrono::milliseconds wait) {
   Line line;
   // A descriptor that is a terminal is read without echo, as the prompt is.
   if (::isatty(fd) == 1) {
+    // The terminal is set back before this returns, so that errno may no
+    // longer be the read's: no reason is told rather than a wrong one.
     std::optional<std::string> typed = ReadWithoutEcho(fd, "");
-    if (!typed) return Line{LineRead::Failed, {}, errno};
+    if (!typed) return Line{LineRead::Failed, {}, 0};
     return Line{LineRead::Read, std::move(*typed), 0};
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -115,10 +115,17 @@ def text(data):
     return data.decode("cp932" if WINDOWS else "utf-8", "replace")
 
 
-def run(folder, args, env=None, stdin=None, pass_fds=(), new_session=False, stderr=None):
+def environment_with(env=None):
+    """This process's environment for the program: no password of the
+    caller's, the C locale in UTF-8 and the tests' time zone, then `env`."""
     environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
     environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
     environment.update(env or {})
+    return environment
+
+
+def run(folder, args, env=None, stdin=None, pass_fds=(), new_session=False, stderr=None):
+    environment = environment_with(env)
     process = subprocess.run(
         PROGRAM + args, cwd=folder, env=environment, stdin=stdin if stdin is not None
         else subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -606,7 +613,7 @@ class LostReportTest(unittest.TestCase):
             write(os.path.join(folder, "memo.txt"), MEMO)
             write(os.path.join(folder, "memo.CIP"), MEMO_CIP)
             os.mkdir(os.path.join(folder, "out"))
-            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+            environment = environment_with(WITH_PASSWORD)
             process = subprocess.run(PROGRAM + args, cwd=folder, env=environment,
                                      stdin=subprocess.DEVNULL, stdout=stdout,
                                      stderr=subprocess.PIPE, timeout=120)
@@ -628,7 +635,7 @@ class LostReportTest(unittest.TestCase):
             self.skipTest("closes a descriptor the POSIX way")
         with tempfile.TemporaryDirectory() as folder:
             write(os.path.join(folder, "memo.CIP"), MEMO_CIP)
-            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+            environment = environment_with(WITH_PASSWORD)
             process = subprocess.run(["sh", "-c", 'exec "$@" >&-', "sh"] + PROGRAM
                                      + ["check", "memo.CIP"], cwd=folder, env=environment,
                                      stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
@@ -643,8 +650,7 @@ class PasswordWaitTest(unittest.TestCase):
     wait, then refused; one that writes it in time is read."""
 
     def encrypt_from_pipe(self, folder, pieces, pause):
-        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
-        environment.update(LANG="C.UTF-8", TXTCIP_PASSWORD_WAIT="2")
+        environment = environment_with({"TXTCIP_PASSWORD_WAIT": "2"})
         started = time.monotonic()
         process = subprocess.Popen(PROGRAM + ["encrypt", "--password-fd", "0", "-o", "out",
                                               "memo.txt"],
@@ -714,7 +720,7 @@ class SystemReasonTest(unittest.TestCase):
     def encrypt_big(self, folder, preexec_fn=None, wrap=()):
         write(os.path.join(folder, "big.txt"), b"a" * 300000)
         write(os.path.join(folder, "out", "big.CIP"), b"earlier")
-        environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8")
+        environment = environment_with(WITH_PASSWORD)
         return subprocess.run(list(wrap) + PROGRAM + ["encrypt", "-f", "--json", "-o", "out",
                                                       "big.txt"],
                               cwd=folder, env=environment, stdin=subprocess.DEVNULL,
@@ -778,8 +784,7 @@ class KilledRunTest(unittest.TestCase):
                 write(os.path.join(folder, "src/d%02d/f%04d.txt" % (i // 100, i)),
                       b"line %d\r\n" % i * 64)
             os.mkdir(os.path.join(folder, "out"))
-            environment = dict(os.environ, TXTCIP_PASSWORD=PASSWORD, LANG="C.UTF-8",
-                               TZ="Asia/Tokyo")
+            environment = environment_with(WITH_PASSWORD)
             process = subprocess.Popen(PROGRAM + ["encrypt", "-r", "-q", "-o", "out", "src"],
                                        cwd=folder, env=environment, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
@@ -813,8 +818,7 @@ class TerminalTest(unittest.TestCase):
 
     def run_on_terminal(self, folder, args, answers):
         controller, terminal = pty.openpty()
-        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
-        environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
+        environment = environment_with()
 
         def own_terminal():
             os.setsid()
@@ -883,8 +887,7 @@ class TerminalTest(unittest.TestCase):
         """The program on a terminal of its own; the test keeps the
         terminal's side too, to look at its echo as the program left it."""
         controller, terminal = pty.openpty()
-        environment = {k: v for k, v in os.environ.items() if k != "TXTCIP_PASSWORD"}
-        environment.update(LANG="C.UTF-8", TZ="Asia/Tokyo")
+        environment = environment_with()
 
         def own_terminal():
             os.setsid()
