@@ -29,13 +29,13 @@
 #include "app/shared_state.h"
 #include "app/start_up.h"
 #include "app/window_operations.h"
-#include "cipher/cipher_file.h"
-#include "cipher/encryption_run.h"
-#include "cipher/replacing_output.h"
-#include "cipher/restoration_run.h"
-#include "filelist/row_marks.h"
+#include "run/cipher_file.h"
+#include "app/encryption_run.h"
+#include "run/replacing_output.h"
+#include "app/restoration_run.h"
+#include "app/row_marks.h"
 #include "platform/file_names.h"
-#include "platform/posix_file_services.h"
+#include "platform/linux_file_services.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
 
 int Prepare(const std::string& workDir, std::uint64_t sizeMiB, std::uint64_t count) {
   if (count < 1 || count > FileLimit) Fail("COUNT must be 1 to 20");
-  PosixFileServices files;
+  LinuxFileServices files;
   const std::string txt = JoinPath(workDir, "Txt");
   std::error_code error;
   std::filesystem::create_directories(txt, error);
@@ -213,7 +213,7 @@ enum class Mode { Encrypt, Restore };
 int Run(const std::string& workDir, Mode mode) {
   // The program works beneath the folder it is started in.
   if (::chdir(workDir.c_str()) != 0) Fail("cannot enter " + workDir);
-  PosixFileServices files;
+  LinuxFileServices files;
   SharedState state;
   BenchWindow window;
 

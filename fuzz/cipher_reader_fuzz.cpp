@@ -20,13 +20,13 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/cipher_file.h"
-#include "cipher/replacing_output.h"
-#include "cipher/restoration_run.h"
+#include "run/cipher_file.h"
+#include "run/replacing_output.h"
+#include "app/restoration_run.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
-#include "platform/posix_file_services.h"
+#include "platform/linux_file_services.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -251,13 +251,13 @@ class ChoppedInput : public InputFile {
   std::uint32_t state_;
 };
 
-class ChoppingFileServices : public PosixFileServices {
+class ChoppingFileServices : public LinuxFileServices {
  public:
   explicit ChoppingFileServices(std::uint32_t seed) : seed_(seed) {}
 
   std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
                                       Links links) override {
-    std::unique_ptr<InputFile> file = PosixFileServices::OpenRead(folder, name, links);
+    std::unique_ptr<InputFile> file = LinuxFileServices::OpenRead(folder, name, links);
     if (file == nullptr) return nullptr;
     return std::make_unique<ChoppedInput>(std::move(file), seed_);
   }
@@ -375,7 +375,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string& folder = Work().Path();
 
-  PosixFileServices files;
+  LinuxFileServices files;
   WriteInput(files, JoinPath(folder, InputName), input);
   CheckRestoredNames(JoinPath(folder, InputName), input);
   ReadAndExtract(files, folder, input, CopyThreads::Pipelined);

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "cipher/cipher_file.h"
+#include "run/cipher_file.h"
 #include "platform/file_names.h"
-#include "platform/posix_file_services.h"
+#include "platform/linux_file_services.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  PosixFileServices files;
+  LinuxFileServices files;
   int failures = 0;
   for (const Seed& seed : Seeds) {
     const std::optional<std::string> password = HostToCp932(seed.password);

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int FileLimit = 20;      // rows of the list and slots of each path table
-inline constexpr int PasswordLength = 7;  // bytes, counted in CP932
+#include "format/cipher_layout.h"
+
+inline constexpr int FileLimit = 20;  // rows of the list and slots of each path table
 
 struct SharedState {
   std::string BaseDir;  // the process's current folder at start-up
@@ -26,3 +27,8 @@ struct SharedState {
   bool AnyMarked = false;
   bool TxtFound = false;
 };
+
+// Each path table emptied, every slot of it.
+inline void InitTxtArray(SharedState& state) { state.TxtArray.fill(std::string()); }
+inline void InitCipArray(SharedState& state) { state.CipArray.fill(std::string()); }
+inline void InitDFArray(SharedState& state) { state.DFArray.fill(std::string()); }

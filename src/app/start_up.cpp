@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/messages.h"
-#include "filelist/folder_scan.h"
+#include "app/folder_scan.h"
 #include "platform/file_names.h"
 
 void FormCreate(SharedState& state, WindowOperations& window, FileServices& files) {
@@ -73,6 +73,3 @@ void CheckMakeSubDir(const SharedState& state, FileServices& files) {
   }
 }
 
-void InitTxtArray(SharedState& state) { state.TxtArray.fill(std::string()); }
-void InitCipArray(SharedState& state) { state.CipArray.fill(std::string()); }
-void InitDFArray(SharedState& state) { state.DFArray.fill(std::string()); }

@@ -18,6 +18,3 @@ void GetDirectory(SharedState& state, FileServices& files);
 // Creates whichever of TxtDir, CipDir and DestDir is missing; a failure is
 // not reported, and the scan of that folder then finds nothing.
 void CheckMakeSubDir(const SharedState& state, FileServices& files);
-void InitTxtArray(SharedState& state);
-void InitCipArray(SharedState& state);
-void InitDFArray(SharedState& state);

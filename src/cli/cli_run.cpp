@@ -9,14 +9,14 @@
 #include <string>
 #include <variant>
 
-#include "cipher/run_engine.h"
+#include "run/run_engine.h"
 #include "cli/absolute_path.h"
 #include "cli/command_line.h"
 #include "cli/input_walk.h"
 #include "cli/password_source.h"
 #include "cli/person_text.h"
 #include "cli/progress_line.h"
-#include "filelist/folder_scan.h"
+#include "run/run_names.h"
 #include "platform/console.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"

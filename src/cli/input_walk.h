@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/run_engine.h"
+#include "run/run_engine.h"
 #include "platform/file_services.h"
 
 enum class InputProblem {

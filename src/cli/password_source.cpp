@@ -3,8 +3,8 @@
 #include <charconv>
 #include <chrono>
 
-#include "app/shared_state.h"
-#include "cipher/cipher_file.h"
+#include "format/cipher_layout.h"
+#include "run/cipher_file.h"
 #include "platform/console.h"
 #include "platform/file_services.h"
 #include "platform/text_encoding.h"

@@ -7,6 +7,6 @@
 #include "platform/win32_file_services.h"
 using HostFileServices = Win32FileServices;
 #else
-#include "platform/posix_file_services.h"
-using HostFileServices = PosixFileServices;
+#include "platform/linux_file_services.h"
+using HostFileServices = LinuxFileServices;
 #endif

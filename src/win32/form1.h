@@ -18,7 +18,7 @@
 #include "app/shared_state.h"
 #include "app/window_design.h"
 #include "app/window_operations.h"
-#include "filelist/row_marks.h"
+#include "app/row_marks.h"
 #include "platform/file_services.h"
 
 class TForm1 : public WindowOperations {

@@ -2,7 +2,7 @@
 // go, the one a live copy is writing stays, and nothing else is touched,
 // however much it looks like a temporary file.
 
-#include "cipher/abandoned_temporaries.h"
+#include "run/abandoned_temporaries.h"
 
 #include <gtest/gtest.h>
 

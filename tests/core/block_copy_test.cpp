@@ -1,4 +1,4 @@
-#include "cipher/block_copy.h"
+#include "run/block_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cipher/block_scramble.h"
+#include "format/block_scramble.h"
 
 #include <gtest/gtest.h>
 

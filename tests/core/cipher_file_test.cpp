@@ -1,4 +1,4 @@
-#include "cipher/cipher_file.h"
+#include "run/cipher_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/block_copy.h"
+#include "run/block_copy.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
 

@@ -2,7 +2,7 @@
 // Dest, what they hold, their times, and what is left on disk and told to the
 // user when a source or the disk fails.
 
-#include "cipher/encryption_run.h"
+#include "app/encryption_run.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/cipher_file.h"
+#include "run/cipher_file.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"

@@ -1,4 +1,5 @@
-#include "filelist/folder_scan.h"
+#include "app/folder_scan.h"
+#include "run/run_names.h"
 
 #include <gtest/gtest.h>
 

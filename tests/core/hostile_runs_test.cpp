@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "cipher/cipher_file.h"
-#include "cipher/encryption_run.h"
-#include "cipher/restoration_run.h"
+#include "run/cipher_file.h"
+#include "app/encryption_run.h"
+#include "app/restoration_run.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 #include "support/fake_window.h"

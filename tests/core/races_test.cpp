@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "cipher/run_engine.h"
+#include "run/run_engine.h"
 #include "support/changing_file_services.h"
 #include "support/temp_folder.h"
 

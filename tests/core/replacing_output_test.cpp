@@ -1,8 +1,8 @@
-#include "cipher/replacing_output.h"
+#include "run/replacing_output.h"
 
 #include <gtest/gtest.h>
 
-#include "cipher/abandoned_temporaries.h"
+#include "run/abandoned_temporaries.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

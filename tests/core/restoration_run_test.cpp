@@ -2,7 +2,7 @@
 // names, bytes and times; a wrong password restoring nothing; and cipher
 // files made by hand to reach out of Dest, clash, or break on the way.
 
-#include "cipher/restoration_run.h"
+#include "app/restoration_run.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "cipher/cipher_file.h"
-#include "cipher/encryption_run.h"
+#include "run/cipher_file.h"
+#include "app/encryption_run.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"

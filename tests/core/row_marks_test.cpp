@@ -1,4 +1,4 @@
-#include "filelist/row_marks.h"
+#include "app/row_marks.h"
 
 #include <gtest/gtest.h>
 

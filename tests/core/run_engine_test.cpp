@@ -1,4 +1,4 @@
-#include "cipher/run_engine.h"
+#include "run/run_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The checks that open both runs, through the fake window: which one message
 // ends the run, and which marks it finds.
 
-#include "cipher/run_preconditions.h"
+#include "app/run_preconditions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cipher/run_report.h"
+#include "app/run_report.h"
 
 #include <gtest/gtest.h>
 

@@ -22,9 +22,9 @@
 
 #include "app/messages.h"
 #include "app/start_up.h"
-#include "cipher/cipher_file.h"
-#include "cipher/encryption_run.h"
-#include "cipher/restoration_run.h"
+#include "run/cipher_file.h"
+#include "app/encryption_run.h"
+#include "app/restoration_run.h"
 #include "platform/file_names.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_file_services.h"

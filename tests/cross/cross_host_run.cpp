@@ -16,9 +16,9 @@
 
 #include "app/messages.h"
 #include "app/start_up.h"
-#include "cipher/encryption_run.h"
-#include "cipher/restoration_run.h"
-#include "filelist/row_marks.h"
+#include "app/encryption_run.h"
+#include "app/restoration_run.h"
+#include "app/row_marks.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 

@@ -18,9 +18,9 @@
 
 #include "app/messages.h"
 #include "app/window_operations.h"
-#include "cipher/encryption_run.h"
-#include "filelist/folder_scan.h"
-#include "filelist/row_marks.h"
+#include "app/encryption_run.h"
+#include "app/folder_scan.h"
+#include "app/row_marks.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
 #include "support/form_driver.h"

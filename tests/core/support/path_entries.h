@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cipher/replacing_output.h"
+#include "run/replacing_output.h"
 #include "platform/file_services.h"
 
 struct OpenedAt {

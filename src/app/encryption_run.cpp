@@ -1,0 +1,41 @@
+#include "app/encryption_run.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/messages.h"
+#include "run/run_engine.h"
+#include "app/run_preconditions.h"
+#include "app/run_report.h"
+#include "app/window_reasons.h"
+#include "app/row_marks.h"
+
+void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& files) {
+  if (!CheckPasswordAndMarks(state, window)) return;
+
+  RunEngine run(files, RunKind::Encryption, RunPassword(window));
+  for (int row = state.FirstMarked; row < state.FileCount; ++row) {
+    if (!IsMarked(window.RowText(row))) continue;
+    const std::string& source = state.TxtArray[static_cast<std::size_t>(row)];
+    // Txt and Dest are each opened once for the run, and every file is
+    // named in them.
+    run.Add(source, state.DestDir);
+  }
+
+  // A cipher file never takes a source's name, but a second name of a
+  // source can stand in Dest under a cipher file's name.
+  if (ToldRunStop(run.CheckOutputs(), window)) return;
+
+  if (!AskConfirmation(window)) return;
+
+  // Each cipher file takes its source's time as it takes its name.
+  run.WritePass(/*replace=*/true);
+
+  const std::vector<FileFailure> failures = WindowFailures(run);
+  if (failures.empty()) {
+    window.ShowMessage(std::string(Messages::EncryptionDone));
+  } else {
+    window.ShowMessage(FailureReport(Messages::EncryptionFailed, failures));
+  }
+}

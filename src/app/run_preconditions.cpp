@@ -1,0 +1,46 @@
+#include "app/run_preconditions.h"
+
+#include <string>
+
+#include "app/messages.h"
+#include "app/row_marks.h"
+
+bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window) {
+  const std::string password = window.PasswordText();
+  if (password.empty()) {
+    window.ShowMessage(std::string(Messages::PasswordEmpty));
+    return false;
+  }
+  // The field takes at most 7 bytes, so anything that passes here is exactly
+  // one password's worth; the bytes themselves are not examined.
+  if (password.size() < static_cast<std::size_t>(PasswordLength)) {
+    window.ShowMessage(std::string(Messages::PasswordShort));
+    return false;
+  }
+
+  state.AnyMarked = false;
+  for (int row = 0; row < state.FileCount; ++row) {
+    if (IsMarked(window.RowText(row))) {
+      state.AnyMarked = true;
+      state.FirstMarked = row;
+      break;
+    }
+  }
+  if (!state.AnyMarked) {
+    window.ShowMessage(std::string(Messages::NoMark));
+    return false;
+  }
+  return true;
+}
+
+bool AskConfirmation(WindowOperations& window) {
+  return window.Confirm(std::string(Messages::ConfirmRun)) == ConfirmAnswer::Yes;
+}
+
+bool RunPreconditions(SharedState& state, WindowOperations& window) {
+  return CheckPasswordAndMarks(state, window) && AskConfirmation(window);
+}
+
+std::string RunPassword(WindowOperations& window) {
+  return window.PasswordText().substr(0, PasswordLength);
+}

@@ -1,0 +1,203 @@
+#pragma once
+
+// The rules of a run, kept once for every front end: how outputs are named,
+// which planned outputs clash or would land on an input, each file written
+// through a temporary file that carries its time before it takes its name
+// and checked against its stamps, and what became of each file. It works on
+// a list of planned files of any length, each a name in one of the run's
+// folders (FolderTree); the window's runs and the command line make that
+// list and tell the user, in their own words, what the engine found. It
+// shows nothing and asks nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "run/cipher_file.h"
+#include "run/run_names.h"
+#include "run/folder_tree.h"
+#include "run/run_stop.h"
+#include "run/written_files.h"
+#include "platform/file_services.h"
+
+enum class RunKind {
+  Encryption,   // sources to cipher files
+  Restoration,  // cipher files back to their text
+};
+
+// What became of one planned file.
+enum class FileOutcome : std::uint8_t {
+  Pending,         // not written yet
+  Written,         // its output is in place
+  Unreadable,      // the input cannot be opened or read
+  Changed,         // the input changed, or another file took its name, while it was read
+  CannotCarry,     // the source holds bytes the format cannot carry
+  CannotWrite,     // the output cannot be created, written or put in place
+  HeaderTooLong,   // a header line of the cipher file is longer than any this program writes
+  BadExtension,    // the stored extension reaches out of the folder or names nothing safe
+  Exists,          // the output exists, and the run was told not to replace it
+  AlreadyWritten,  // the output name leads to a file this run has already written
+  OtherName,       // the output name leads to a file the folder holds under another name
+  ReadOnly,        // the file at the output name is read-only, and stays as it is
+  NotAtName,       // once put in place, the output is not found under its name
+  FolderRefused,   // a link or anything but a folder stands where its output folder goes
+  NameNotStored,   // the source's extension holds bytes a cipher file's header cannot carry
+};
+
+// What the run saw at an output's name when it looked through its folder.
+enum class OutputSeen : std::uint8_t { NotLooked, Free, Taken };
+
+// One planned file: a name in one of the run's folders, and its output's
+// name in another. Kept small, since a run may hold any number of them.
+struct RunFile {
+  std::string input;  // its name in its folder
+  // The output's name in its folder; empty until planned or when refused.
+  // Until a restoration's names are planned it holds the stored extension.
+  std::string output;
+  FolderId inputFolder = 0;
+  FolderId outputFolder = 0;
+  Links links = Links::Follow;
+  FileOutcome outcome = FileOutcome::Pending;
+  OutputSeen seen = OutputSeen::NotLooked;
+  bool planned = false;     // whether `output` is the output's name
+  bool headerRead = false;  // a restoration's header, as the password check read it
+  bool headerOverlong = false;
+  // The system's error behind an outcome of Unreadable or CannotWrite, for
+  // the user's eyes; 0 when the system told none.
+  SystemError error = 0;
+  // The time its output takes: an encryption's source time as its header
+  // took it, once written; a restoration's stored date, when line 2 is an
+  // integer.
+  std::optional<std::int32_t> date;
+  // A restoration's file as its header was read: the body restored must be
+  // the one behind that header.
+  FileStamp headerStamp;
+  std::uint64_t bytes = 0;  // the output's size, once written
+  // A restoration's cipher file as its header was read, kept open for its
+  // body where the run may keep it.
+  std::unique_ptr<InputFile> kept;
+};
+
+// What a restoration does with the outputs after one whose stored date line
+// is not an integer.
+enum class AfterBadDate {
+  NoMoreTimes,  // they keep the time of their writing, as the window's time pass stops there
+  TimesGoOn,    // they take their stored times all the same
+};
+
+// One run over a list of planned files. The calls come in the order of a
+// run: the front end adds the files, restoration checks the passwords and
+// plans the names, the outputs are checked, then written. Everything a run
+// learns of its files lives here.
+class RunEngine {
+ public:
+  RunEngine(FileServices& files, RunKind kind, std::string password);
+
+  // The run's folders, to which its files belong.
+  FolderTree& Folders() { return folders_; }
+  const FolderTree& Folders() const { return folders_; }
+
+  // The password, when it is known only after the files were found.
+  void SetPassword(std::string password) { password_ = std::move(password); }
+
+  // Restoration: how many cipher files may stay open from the password
+  // check to their restoration, which then reads each again without
+  // opening it a second time. None by default.
+  void KeepInputsOpen(std::size_t count) { keepLimit_ = count; }
+
+  // The file `input` in `inputFolder`, whose output goes to `outputFolder`.
+  // An encryption's file gets its output planned at once; a restoration's
+  // only once its header is read (PlanRestoredNames).
+  void Add(FolderId inputFolder, std::string input, Links links, FolderId outputFolder);
+  // The file at `inputPath`, a link there followed, whose output goes to
+  // the folder at `outputFolder`; each folder is opened once for the run.
+  void Add(const std::string& inputPath, const std::string& outputFolder);
+
+  // In blocks: a list of any length grows without being copied, and never
+  // holds room for more files than it has.
+  const std::deque<RunFile>& Files() const { return files_; }
+
+  // The input and the output as the user knows them: the folder's shown
+  // path and the name; the output's is empty until it is planned.
+  std::string ShownInput(const RunFile& file) const;
+  std::string ShownOutput(const RunFile& file) const;
+  // The output's path as the run started from it, for the user's records.
+  std::string OutputPath(const RunFile& file) const;
+
+  // Restoration: reads each file's header and compares its stored password,
+  // byte for byte, with the run's. Returns the indexes of the files whose
+  // header holds another password or none; with `stopAtFirst` it stops
+  // looking at the first. A file whose header cannot be read counts as not
+  // matching unless `unreadableIsOutcome`, which lists it as Unreadable.
+  std::vector<std::size_t> CheckPasswords(bool stopAtFirst, bool unreadableIsOutcome);
+
+  // Restoration: plans each checked file's output from its stored
+  // extension, or lists it as HeaderTooLong or BadExtension.
+  void PlanRestoredNames();
+
+  // Two planned outputs of one name in one folder (letter case ignored), or
+  // an output that already stands where the run reads one of its files,
+  // stop the run. Each output folder that is there is looked through once,
+  // for the outputs that stand there already; one that is a link or no
+  // folder lists its files as FolderRefused.
+  RunStop CheckOutputs();
+
+  // Writes every pending file, in order, through a temporary file, after
+  // clearing each output folder of the temporary files of earlier runs that
+  // died; output folders that are missing are made, level by level, never
+  // through a link. No output is put over a file this run has written.
+  // Without `replace` an existing output is left as it is and the file is
+  // listed as Exists, even when it appeared while the file was written.
+  // Each output takes its time as it takes its name. `done` hears of each
+  // file once its outcome is known.
+  void WritePass(bool replace, AfterBadDate afterBadDate = AfterBadDate::NoMoreTimes,
+                 const std::function<void(const RunFile&)>& done = {});
+
+  // Restoration: hands each written file whose stored date line is not an
+  // integer to `badDate`, with the line, in order. After AfterBadDate::
+  // NoMoreTimes it stops at the first, and returns false there.
+  bool TellBadDates(const std::function<void(const RunFile&, const std::string& line2)>& badDate);
+
+  // The files that were not written, with their outcome, in order.
+  std::vector<const RunFile*> NotWritten() const;
+
+ private:
+  // Output folders as the run has looked through them.
+  enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
+
+  FileOutcome WriteOne(RunFile& file, const Folder& inputFolder, const Folder& outputFolder,
+                       bool replace);
+  // Looks through every output folder that is there, once, for the outputs
+  // that stand there and the temporary files of dead runs.
+  void SurveyOutputs();
+  std::vector<InputOverwrite> FindOverwrittenInputs();
+  std::vector<NameClash> FindOutputClashes() const;
+  // Whether the entry `name` of `folder` is one of the run's inputs (or
+  // cannot be told from one).
+  bool IsInput(const Folder& folder, const std::string& name);
+
+  FileServices& services_;
+  RunKind kind_;
+  std::string password_;
+  FolderTree folders_;
+  std::deque<RunFile> files_;
+  WrittenFiles written_;
+  bool surveyed_ = false;
+  std::vector<Survey> surveys_;  // by output folder
+  // The date lines that are not integers, by file; few files have one.
+  std::map<std::size_t, std::string> badDateLines_;
+  AfterBadDate afterBadDate_ = AfterBadDate::NoMoreTimes;
+  std::size_t keepLimit_ = 0;
+  std::size_t kept_ = 0;
+  bool timesStopped_ = false;
+  std::optional<std::set<std::pair<std::uint64_t, std::uint64_t>>> inputIdentities_;
+};

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "run/run_names.h"
