@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes, as a cipher file on disk, through everything the
+// Feeds arbitrary bytes, as a cipher file in memory, through everything the
 // restoration run reads from one: the header lines, the stored password,
 // extension and date, the extension's conversion to a host name, the
 // restored name made from it, and the body extraction. A cipher file can
@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,19 +19,21 @@
 #include <utility>
 #include <vector>
 
-#include "run/cipher_file.h"
-#include "run/replacing_output.h"
-#include "app/restoration_run.h"
+#include "format/cipher_format.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"
 #include "platform/linux_file_services.h"
 #include "platform/text_encoding.h"
+#include "run/block_copy.h"
+#include "run/run_names.h"
 
 namespace {
 
 constexpr char InputName[] = "input.CIP";
-constexpr char OutputName[] = "restored.txt";
+// The one file on disk: a stored date is set on it, to see that an invalid
+// packed date sets nothing.
+constexpr char DatedName[] = "dated.txt";
 
 [[noreturn]] void Broken(const char* promise) {
   std::fprintf(stderr, "cipher_reader_fuzz: broken promise: %s\n", promise);
@@ -43,8 +44,7 @@ void Require(bool holds, const char* promise) {
   if (!holds) Broken(promise);
 }
 
-// One folder for the whole process: making and removing a folder for every
-// input would cost more than the readers themselves.
+// One folder for the whole process, with the one file the dates are set on.
 class WorkFolder {
  public:
   WorkFolder() {
@@ -53,18 +53,17 @@ class WorkFolder {
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/txtcip-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) Broken("a temporary folder can be made");
     path_ = pattern;
+    std::FILE* dated = std::fopen(DatedPath().c_str(), "wb");
+    if (dated == nullptr || std::fclose(dated) != 0) Broken("the dated file can be made");
   }
   ~WorkFolder() {
-    // Only the two names this target writes can be here when it ends
-    // normally; after a crash the folder stays for a look at it.
-    ::unlink(JoinPath(path_, InputName).c_str());
-    ::unlink(JoinPath(path_, OutputName).c_str());
+    ::unlink(DatedPath().c_str());
     ::rmdir(path_.c_str());
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
+  std::string DatedPath() const { return JoinPath(path_, DatedName); }
 
  private:
   std::string path_;
@@ -73,42 +72,6 @@ class WorkFolder {
 WorkFolder& Work() {
   static WorkFolder folder;
   return folder;
-}
-
-// The names in the folder but "." and "..", sorted.
-std::vector<std::string> Entries(FileServices& files, const std::string& folder) {
-  std::optional<std::vector<std::string>> names = files.ListFolder(folder);
-  Require(names.has_value(), "the work folder can be listed");
-  std::vector<std::string> entries;
-  for (std::string& name : *names)
-    if (name != "." && name != "..") entries.push_back(std::move(name));
-  return entries;
-}
-
-std::optional<std::string> ReadWhole(FileServices& files, const std::string& path) {
-  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
-  if (folder.folder == nullptr) return std::nullopt;
-  std::unique_ptr<InputFile> in = files.OpenRead(*folder.folder, FileNamePart(path), Links::Refuse);
-  if (in == nullptr) return std::nullopt;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    std::optional<std::size_t> got = in->Read(buffer, sizeof buffer);
-    if (!got) return std::nullopt;
-    if (*got == 0) return bytes;
-    bytes.append(buffer, *got);
-  }
-}
-
-// The input goes to disk under a file of its own, put in place whole.
-void WriteInput(FileServices& files, const std::string& path, std::string_view bytes) {
-  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
-  Require(folder.folder != nullptr, "the work folder can be opened");
-  std::optional<ReplacingOutput> out =
-      ReplacingOutput::Begin(files, *folder.folder, FileNamePart(path));
-  Require(out.has_value(), "the input file can be created");
-  Require(out->Write(bytes.data(), bytes.size()), "the input file can be written");
-  Require(out->Commit(), "the input file can be put in place");
 }
 
 // The header lines as the text reading conventions give them: reading stops
@@ -235,35 +198,19 @@ void CheckDate(const std::string& line2) {
 // the input, so a crash replays the same way.
 class ChoppedInput : public InputFile {
  public:
-  ChoppedInput(std::unique_ptr<InputFile> file, std::uint32_t seed)
-      : file_(std::move(file)), state_(seed | 1u) {}
+  ChoppedInput(std::string_view bytes, std::uint32_t seed) : bytes_(bytes), state_(seed | 1u) {}
 
   std::optional<std::size_t> Read(char* buffer, std::size_t capacity) override {
     state_ = state_ * 1664525u + 1013904223u;
     const std::size_t chunk = 1 + (state_ >> 16) % 23;
-    return file_->Read(buffer, capacity < chunk ? capacity : chunk);
+    return bytes_.Read(buffer, capacity < chunk ? capacity : chunk);
   }
-  std::optional<FileStamp> Stamp() override { return file_->Stamp(); }
-  std::optional<std::int32_t> LastWriteTime() override { return file_->LastWriteTime(); }
+  std::optional<FileStamp> Stamp() override { return bytes_.Stamp(); }
+  std::optional<std::int32_t> LastWriteTime() override { return bytes_.LastWriteTime(); }
 
  private:
-  std::unique_ptr<InputFile> file_;
+  BytesInput bytes_;
   std::uint32_t state_;
-};
-
-class ChoppingFileServices : public LinuxFileServices {
- public:
-  explicit ChoppingFileServices(std::uint32_t seed) : seed_(seed) {}
-
-  std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
-                                      Links links) override {
-    std::unique_ptr<InputFile> file = LinuxFileServices::OpenRead(folder, name, links);
-    if (file == nullptr) return nullptr;
-    return std::make_unique<ChoppedInput>(std::move(file), seed_);
-  }
-
- private:
-  std::uint32_t seed_;
 };
 
 std::uint32_t Fingerprint(std::string_view bytes) {
@@ -328,59 +275,59 @@ void CheckRestoredNames(const std::string& inputPath, std::string_view input) {
   }
 }
 
-// Reads the cipher file at `inputPath` as the restoration run does and
-// extracts its body beside it, checking each result against the rules.
-// Either way of copying gives the same body.
-void ReadAndExtract(FileServices& files, const std::string& folder, std::string_view input,
+// Reads the cipher file as the restoration run does, in reads of the whole
+// or, with a seed, of a few bytes, and extracts its body, checking each
+// result against the rules. Either way of copying gives the same body.
+void ReadAndExtract(std::string_view input, std::optional<std::uint32_t> chopped,
                     CopyThreads threads) {
-  const std::string inputPath = JoinPath(folder, InputName);
-  const std::string outputPath = JoinPath(folder, OutputName);
+  auto reader = [&]() -> std::unique_ptr<InputFile> {
+    if (chopped) return std::make_unique<ChoppedInput>(input, *chopped);
+    return std::make_unique<BytesInput>(input);
+  };
 
-  const std::optional<HeaderLines> lines = ReadHeaderLines(files, inputPath);
+  const std::unique_ptr<InputFile> headerInput = reader();
+  const std::optional<HeaderLines> lines = ReadHeaderLines(*headerInput);
   const HeaderLines expected = ConventionalHeader(input);
   const bool overlong =
       expected.line1.size() > MaxHeaderLineLength || expected.line2.size() > MaxHeaderLineLength;
-  // The file is there and readable, so its header is always read; an
-  // overlong line is cut at the bound and said to be overlong.
+  // The bytes are all there, so the header is always read; an overlong
+  // line is cut at the bound and said to be overlong.
   Require(lines.has_value(), "a readable file's header is read");
   Require(lines->overlong == overlong, "a header is overlong exactly when a line passes the bound");
   Require(lines->line1 == expected.line1.substr(0, MaxHeaderLineLength),
           "line 1 holds its first bytes up to the bound");
   if (!overlong) CheckHeader(*lines, input);
 
-  const ExtractResult extracted = ExtractBody(files, inputPath, outputPath, std::nullopt, threads);
-  Require(extracted == ExtractResult::Extracted, "a readable file's body is extracted");
-  const std::vector<std::string> entries = Entries(files, folder);
-  Require(entries == std::vector<std::string>{InputName, OutputName},
-          "extraction leaves the input and the output and nothing else");
-  const std::optional<std::string> body = ReadWhole(files, outputPath);
-  Require(body.has_value(), "the restored body can be read");
-  Require(body->size() <= input.size(), "the restored body is no longer than the input");
-  Require(*body == ConventionalBody(input), "the body is extracted by the rule");
+  const std::unique_ptr<InputFile> bodyInput = reader();
+  RestoredBody blocks(*bodyInput, input.size(), BlockSize);
+  std::string body;
+  const CopyEnd end = CopyBlocks([&blocks](char* block) { return blocks.Fill(block); },
+                                 [&body](const char* data, std::size_t size) {
+                                   body.append(data, size);
+                                   return true;
+                                 },
+                                 threads);
+  Require(end == CopyEnd::Complete, "a readable file's body is extracted");
+  Require(body.size() <= input.size(), "the restored body is no longer than the input");
+  Require(body == ConventionalBody(input), "the body is extracted by the rule");
 
   if (!overlong) {
     if (const std::optional<std::int32_t> date = StoredDate(lines->line2)) {
       // A stored date that is no valid packed time must set nothing rather
       // than some other time.
-      const bool set = files.SetLastWriteTime(outputPath, *date);
+      LinuxFileServices files;
+      const bool set = files.SetLastWriteTime(Work().DatedPath(), *date);
       if (!UnpackDosDateTime(*date)) Require(!set, "an invalid packed date sets nothing");
     }
   }
-  Require(std::filesystem::remove(outputPath), "the restored body can be removed");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const std::string& folder = Work().Path();
-
-  LinuxFileServices files;
-  WriteInput(files, JoinPath(folder, InputName), input);
-  CheckRestoredNames(JoinPath(folder, InputName), input);
-  ReadAndExtract(files, folder, input, CopyThreads::Pipelined);
-
-  ChoppingFileServices chopping(Fingerprint(input));
-  ReadAndExtract(chopping, folder, input, CopyThreads::InTurns);
+  CheckRestoredNames(JoinPath("/d/Cip", InputName), input);
+  ReadAndExtract(input, std::nullopt, CopyThreads::Pipelined);
+  ReadAndExtract(input, Fingerprint(input), CopyThreads::InTurns);
   return 0;
 }

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     const std::string sourcePath = JoinPath(folder, "source.tmp");
     const std::string outputPath = JoinPath(folder, seed.name);
     if (!WriteSource(sourcePath, *source) ||
-        WriteCipherFile(files, outputPath, *password, *extension, seed.date, sourcePath) !=
-            CipherWriteResult::Written) {
+        WriteCipherFile(files, sourcePath, outputPath,
+                        {.password = *password, .extension = *extension, .date = seed.date})
+                .outcome != FileOutcome::Written) {
       std::fprintf(stderr, "%s: not written\n", seed.name);
       ++failures;
     }

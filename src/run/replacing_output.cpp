@@ -81,7 +81,7 @@ bool ReplacingOutput::FinalNameHeld() {
   return held && NameKey(*held) == NameKey(finalName_);
 }
 
-CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
+FileOutcome ReplacingOutput::Placed(WrittenFiles* written) {
   done_ = true;
   // The identity is taken while the file is open: a close that fails must
   // be able to tell the file at the final name for this one.
@@ -93,7 +93,7 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
     file_.reset();
     if (files_->NameIdentity(*folder_, finalName_) == identity_)
       (void)files_->Remove(*folder_, finalName_);
-    return CommitResult::CannotWrite;
+    return FileOutcome::CannotWrite;
   }
   // A system may cut a name short or change it as it renames, and then say
   // nothing: the file is looked up again under the very name asked for,
@@ -101,33 +101,33 @@ CommitResult ReplacingOutput::Placed(WrittenFiles* written) {
   const bool exact = files_->KeepsExactNames(*folder_);
   file_.reset();
   if (!exact && (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
-    return CommitResult::NotAtName;
+    return FileOutcome::NotAtName;
   if (written != nullptr) written->Add(*identity_);
-  return CommitResult::Committed;
+  return FileOutcome::Written;
 }
 
-CommitResult ReplacingOutput::MayReplace(const FileIdentity& there, const CommitPlan& plan) {
-  CommitResult result = CommitResult::Committed;
+FileOutcome ReplacingOutput::MayReplace(const FileIdentity& there, const CommitPlan& plan) {
+  FileOutcome result = FileOutcome::Written;
   // A second name of a file this run wrote would put this output over
   // that one, and one of the two would be lost.
   if (plan.written != nullptr && plan.written->Holds(there)) {
-    result = CommitResult::AlreadyWritten;
+    result = FileOutcome::AlreadyWritten;
   } else if (!FinalNameHeld()) {
     // A name that reaches a file of another name is not the user's file of
     // that name: replacing it would replace some other file.
-    result = CommitResult::OtherName;
+    result = FileOutcome::OtherName;
   } else if (!file_->TakePermissions(finalName_, there) || !file_->Sync()) {
     // An earlier file of the name is only replaced by one that is on the
     // disk, so that a crash right after the run cannot leave neither.
     error_ = files_->LastError();
-    result = CommitResult::CannotWrite;
+    result = FileOutcome::CannotWrite;
   }
-  if (result != CommitResult::Committed) Discard();
+  if (result != FileOutcome::Written) Discard();
   return result;
 }
 
-CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
-  if (file_ == nullptr) return CommitResult::CannotWrite;
+FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
+  if (file_ == nullptr) return FileOutcome::CannotWrite;
   // Told to replace nothing, the file is not looked for at all: the link or
   // move that puts the output in place fails on a taken name by itself. A
   // name seen free a moment ago is tried as a free name first, the same
@@ -140,12 +140,12 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   if (plan.replace && (!plan.seenFree || !named_.empty()))
     there = files_->NameIdentity(*folder_, finalName_);
   if (there) {
-    const CommitResult may = MayReplace(*there, plan);
-    if (may != CommitResult::Committed) return may;
+    const FileOutcome may = MayReplace(*there, plan);
+    if (may != FileOutcome::Written) return may;
   } else if (!file_->TakePermissions(finalName_, std::nullopt)) {
     error_ = files_->LastError();
     Discard();
-    return CommitResult::CannotWrite;
+    return FileOutcome::CannotWrite;
   }
   // The time goes with the file as it takes its name: a run killed right
   // after leaves a file that carries it, and nothing is set by name later.
@@ -168,17 +168,17 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     if (linked != FileError::Exists || !plan.replace) {
       if (linked != FileError::Exists) error_ = files_->LastError();
       Discard();
-      return linked == FileError::Exists ? CommitResult::Exists : CommitResult::CannotWrite;
+      return linked == FileError::Exists ? FileOutcome::Exists : FileOutcome::CannotWrite;
     }
     there = files_->NameIdentity(*folder_, finalName_);
     if (there) {
-      const CommitResult may = MayReplace(*there, plan);
-      if (may != CommitResult::Committed) return may;
+      const FileOutcome may = MayReplace(*there, plan);
+      if (may != FileOutcome::Written) return may;
     }
   }
   if (named_.empty() && !LinkUnderTemporaryName()) {
     Discard();
-    return CommitResult::CannotWrite;
+    return FileOutcome::CannotWrite;
   }
   // Only the file written here is put in place, never one that another
   // program slipped under the temporary name. The name is checked while the
@@ -188,7 +188,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     // Someone else's file under the temporary name: no fault of the system.
     error_ = 0;
     Discard();
-    return CommitResult::CannotWrite;
+    return FileOutcome::CannotWrite;
   }
   // Without `replace` the move itself refuses a taken name, so that a file
   // put there by someone else at any moment before stays as it is. Where
@@ -199,7 +199,7 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
     if (!file_->Close()) {
       error_ = files_->LastError();
       Discard();
-      return CommitResult::CannotWrite;
+      return FileOutcome::CannotWrite;
     }
     file_.reset();
     moved = plan.replace ? files_->Rename(*folder_, named_, finalName_)
@@ -208,8 +208,8 @@ CommitResult ReplacingOutput::Commit(const CommitPlan& plan) {
   if (*moved != FileError::None) {
     error_ = files_->LastError();
     Discard();
-    if (*moved == FileError::Exists && !plan.replace) return CommitResult::Exists;
-    return *moved == FileError::ReadOnly ? CommitResult::ReadOnly : CommitResult::CannotWrite;
+    if (*moved == FileError::Exists && !plan.replace) return FileOutcome::Exists;
+    return *moved == FileError::ReadOnly ? FileOutcome::ReadOnly : FileOutcome::CannotWrite;
   }
   named_ = finalName_;
   return Placed(plan.written);

@@ -15,19 +15,9 @@
 #include <string>
 
 #include "platform/file_services.h"
+#include "run/file_outcome.h"
 
 class WrittenFiles;
-
-// How putting a file in place ended.
-enum class CommitResult {
-  Committed,
-  CannotWrite,     // the file could not be finished, named or put in place
-  AlreadyWritten,  // the final name leads to a file this run has written
-  OtherName,       // the final name leads to a file the folder holds under another name
-  ReadOnly,        // the file at the final name is marked read-only and stays as it is
-  NotAtName,       // once put in place, the file is not found under the final name
-  Exists,          // not to replace anything, and the final name was taken
-};
 
 // What a commit is to do, beside putting the file in place.
 struct CommitPlan {
@@ -70,13 +60,13 @@ class ReplacingOutput {
   // it. Without `replace` the file only ever takes a free name: Exists when
   // any entry has it by then, however late it came. After any other failure
   // the temporary file is gone and the final name is untouched.
-  [[nodiscard]] CommitResult Commit(const CommitPlan& plan);
+  [[nodiscard]] FileOutcome Commit(const CommitPlan& plan);
   // The system's error behind the latest failure of Write or Commit, 0 when
   // that failure was not the system's (another file at a name, a name that
   // no longer leads to the file written).
   SystemError Error() const { return error_; }
   // Commit without a run's memory: true once the file is in place.
-  [[nodiscard]] bool Commit() { return Commit(CommitPlan{}) == CommitResult::Committed; }
+  [[nodiscard]] bool Commit() { return Commit(CommitPlan{}) == FileOutcome::Written; }
 
  private:
   ReplacingOutput(FileServices& files, const Folder& folder, std::string finalName,
@@ -86,15 +76,15 @@ class ReplacingOutput {
   // Gives an unnamed file a temporary name in its folder.
   [[nodiscard]] bool LinkUnderTemporaryName();
   // Whether the file at the final name, of identity `there`, may be
-  // replaced; CommitResult::Committed when it may. When it may not, the
+  // replaced; FileOutcome::Written when it may. When it may not, the
   // written file is discarded.
-  [[nodiscard]] CommitResult MayReplace(const FileIdentity& there, const CommitPlan& plan);
+  [[nodiscard]] FileOutcome MayReplace(const FileIdentity& there, const CommitPlan& plan);
   // Whether the final name is the name under which its folder holds the
   // file it leads to, letter case aside.
   [[nodiscard]] bool FinalNameHeld();
   // Closes the file, which now stands at the final name, and checks that
   // the name leads to it.
-  [[nodiscard]] CommitResult Placed(WrittenFiles* written);
+  [[nodiscard]] FileOutcome Placed(WrittenFiles* written);
   void Discard();
 
   FileServices* files_;

@@ -12,56 +12,6 @@
 
 namespace {
 
-FileOutcome OutcomeOf(CipherWriteResult result) {
-  switch (result) {
-    case CipherWriteResult::Written:
-      return FileOutcome::Written;
-    case CipherWriteResult::SourceUnreadable:
-      return FileOutcome::Unreadable;
-    case CipherWriteResult::SourceChanged:
-      return FileOutcome::Changed;
-    case CipherWriteResult::CannotCarry:
-      return FileOutcome::CannotCarry;
-    case CipherWriteResult::AlreadyWritten:
-      return FileOutcome::AlreadyWritten;
-    case CipherWriteResult::OtherName:
-      return FileOutcome::OtherName;
-    case CipherWriteResult::ReadOnly:
-      return FileOutcome::ReadOnly;
-    case CipherWriteResult::NotAtName:
-      return FileOutcome::NotAtName;
-    case CipherWriteResult::Exists:
-      return FileOutcome::Exists;
-    case CipherWriteResult::CannotWrite:
-      break;
-  }
-  return FileOutcome::CannotWrite;
-}
-
-FileOutcome OutcomeOf(ExtractResult result) {
-  switch (result) {
-    case ExtractResult::Extracted:
-      return FileOutcome::Written;
-    case ExtractResult::CipherUnreadable:
-      return FileOutcome::Unreadable;
-    case ExtractResult::CipherChanged:
-      return FileOutcome::Changed;
-    case ExtractResult::AlreadyWritten:
-      return FileOutcome::AlreadyWritten;
-    case ExtractResult::OtherName:
-      return FileOutcome::OtherName;
-    case ExtractResult::ReadOnly:
-      return FileOutcome::ReadOnly;
-    case ExtractResult::NotAtName:
-      return FileOutcome::NotAtName;
-    case ExtractResult::Exists:
-      return FileOutcome::Exists;
-    case ExtractResult::CannotWrite:
-      break;
-  }
-  return FileOutcome::CannotWrite;
-}
-
 // The system's error behind an output folder that could not be reached,
 // when that is the system's failure rather than a link or file in its place.
 SystemError ErrorOfUnreached(const ReachedFolder& folder) {
@@ -379,12 +329,14 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
     // The body restored must be that of the header whose password was
     // checked, and its time the one that header holds.
     if (!timesStopped_) plan.date = file.date;
-    const ExtractOutcome extracted = ExtractBody(
-        services_, source, target, file.headerRead ? std::optional(file.headerStamp) : std::nullopt,
-        std::nullopt, plan, std::move(file.kept));
+    BodyRestore how;
+    if (file.headerRead) how.headerStamp = file.headerStamp;
+    how.commit = plan;
+    how.opened = std::move(file.kept);
+    const FileWrite extracted = ExtractBody(services_, source, target, std::move(how));
     file.bytes = extracted.bytes;
     file.error = extracted.error;
-    return OutcomeOf(extracted.result);
+    return extracted.outcome;
   }
   // The header stores the extension in CP932. Every extension a scan accepts
   // is ASCII, so a failure here means a name no cipher file could describe.
@@ -393,14 +345,15 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
   // The date is the one of the very source read, as it was opened, and the
   // cipher file takes it as its time.
   CipherWrite how;
+  how.password = password_;
+  how.extension = *extension;
   how.time = OutputTime::SourceDate;
   how.commit = plan;
-  const CipherWriteOutcome written =
-      WriteCipherFile(services_, target, password_, *extension, source, how);
+  const FileWrite written = WriteCipherFile(services_, source, target, how);
   file.date = written.date;
   file.bytes = written.bytes;
   file.error = written.error;
-  return OutcomeOf(written.result);
+  return written.outcome;
 }
 
 void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,

@@ -105,8 +105,8 @@ class CipherFileTest : public ::testing::Test {
 
 TEST_F(CipherFileTest, WritesTheMemoExampleByteForByte) {
   WriteBytes(source, "ab\r\nc");
-  ASSERT_EQ(WriteCipherFile(files, cipher, "abcdefg", ".txt", 1234, source),
-            CipherWriteResult::Written);
+  ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "abcdefg", .extension = ".txt", .date = 1234}).outcome,
+            FileOutcome::Written);
   // Every scrambled byte is its value plus 11: "a" is "l", the space "+",
   // the dot "9", "t" 0x7F and "x" 0x83.
   EXPECT_EQ(ReadBytes(cipher), "lmnopqr+9\x7f\x83\x7f\r\n1234\r\nlm\r\nn");
@@ -116,7 +116,7 @@ TEST_F(CipherFileTest, WritesTheMemoExampleByteForByte) {
   EXPECT_EQ(StoredPassword(lines->line1), "abcdefg");
   EXPECT_EQ(StoredExtension(lines->line1), ".txt");
   EXPECT_EQ(StoredDate(lines->line2), 1234);
-  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+  ASSERT_EQ(ExtractBody(files, cipher, restored).outcome, FileOutcome::Written);
   EXPECT_EQ(ReadBytes(restored), "ab\r\nc");
   EXPECT_EQ(ListNames(folder.Path()), "restored.txt source.CIP source.txt");
 }
@@ -152,11 +152,11 @@ TEST_F(CipherFileTest, RoundTripRestoresTheSource) {
       // New files each time: replacing one would wait for the disk.
       std::filesystem::remove(FsPath(cipher));
       std::filesystem::remove(FsPath(restored));
-      ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source, threads),
-                CipherWriteResult::Written);
+      ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0, .threads = threads}).outcome,
+                FileOutcome::Written);
       EXPECT_EQ(ReadBytes(cipher), Scrambled("pass123 .txt") + "\r\n0\r\n" + ScrambledBody(c.body));
-      ASSERT_EQ(ExtractBody(files, cipher, restored, std::nullopt, threads),
-                ExtractResult::Extracted);
+      ASSERT_EQ(ExtractBody(files, cipher, restored, {.threads = threads}).outcome,
+                FileOutcome::Written);
       EXPECT_EQ(ReadBytes(restored), c.body);
     }
   }
@@ -189,8 +189,8 @@ TEST_F(CipherFileTest, WriterRefusesWhatCanCarryRefuses) {
     EXPECT_EQ(CanCarry(c.source), c.carried);
     std::filesystem::remove(FsPath(cipher));
     WriteBytes(source, c.source);
-    EXPECT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
-              c.carried ? CipherWriteResult::Written : CipherWriteResult::CannotCarry);
+    EXPECT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+              c.carried ? FileOutcome::Written : FileOutcome::CannotCarry);
     EXPECT_EQ(ListNames(folder.Path()), c.carried ? "source.CIP source.txt" : "source.txt");
   }
 }
@@ -210,8 +210,8 @@ TEST_F(CipherFileTest, HeaderLinesHoldTheExtensionAndTheDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line2);
     WriteBytes(source, "body");
-    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", c.extension, c.date, source),
-              CipherWriteResult::Written);
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = c.extension, .date = c.date}).outcome,
+              FileOutcome::Written);
     EXPECT_EQ(ReadBytes(cipher),
               Scrambled("pass123 "s + c.extension) + "\r\n" + c.line2 + "\r\n" + Scrambled("body"));
     std::optional<HeaderLines> lines = ReadHeaderLines(files, cipher);
@@ -358,7 +358,7 @@ TEST_F(CipherFileTest, ExtractionCountsLineBreaks) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(chunk));
       WriteBytes(cipher, c.file);
-      ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
+      ASSERT_EQ(ExtractBody(chunked, cipher, restored).outcome, FileOutcome::Written);
       EXPECT_EQ(ReadBytes(restored), c.body);
     }
   }
@@ -383,11 +383,11 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   for (CopyThreads threads : BothCopies) {
     SCOPED_TRACE(CopyName(threads));
     WriteBytes(source, text);
-    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", extension, 0, source, threads),
-              CipherWriteResult::Written);
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = extension, .date = 0, .threads = threads}).outcome,
+              FileOutcome::Written);
     EXPECT_TRUE(ReadBytes(cipher) == expected);
-    ASSERT_EQ(ExtractBody(files, cipher, restored, std::nullopt, threads),
-              ExtractResult::Extracted);
+    ASSERT_EQ(ExtractBody(files, cipher, restored, {.threads = threads}).outcome,
+              FileOutcome::Written);
     EXPECT_TRUE(ReadBytes(restored) == text);
   }
 }
@@ -426,8 +426,8 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
                                    std::to_string(header.date) + "\r\n" + body;
       SCOPED_TRACE("header of " + std::to_string(expected.size() - body.size()) + " bytes");
       ASSERT_EQ(
-          WriteCipherFile(files, cipher, "pass123", header.extension, header.date, source, threads),
-          CipherWriteResult::Written);
+          WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = header.extension, .date = header.date, .threads = threads}).outcome,
+          FileOutcome::Written);
       ASSERT_TRUE(ReadBytes(cipher) == expected);
       // A new file each time: replacing one waits for the disk.
       std::filesystem::remove(FsPath(cipher));
@@ -448,8 +448,8 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
   for (std::size_t chunk : {std::size_t{100000}, BlockSize, BlockSize + 1}) {
     SCOPED_TRACE("reads of " + std::to_string(chunk));
     ChunkedFileServices chunked(chunk);
-    ASSERT_EQ(WriteCipherFile(chunked, cipher, "pass123", ".txt", 0, source),
-              CipherWriteResult::Written);
+    ASSERT_EQ(WriteCipherFile(chunked, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+              FileOutcome::Written);
     EXPECT_EQ(chunked.writeEnds,
               (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, header + size}));
     if (chunk >= BlockSize) {
@@ -457,7 +457,7 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
                 (std::vector<std::uint64_t>{0, BlockSize, 2 * BlockSize, 3 * BlockSize, size}));
     }
     chunked.writeEnds.clear();
-    ASSERT_EQ(ExtractBody(chunked, cipher, restored), ExtractResult::Extracted);
+    ASSERT_EQ(ExtractBody(chunked, cipher, restored).outcome, FileOutcome::Written);
     EXPECT_EQ(chunked.writeEnds,
               (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, size}));
     EXPECT_TRUE(ReadBytes(restored) == ReadBytes(source));
@@ -488,8 +488,8 @@ class CipherFailureTest : public ::testing::TestWithParam<CopyThreads> {
     std::string big(Size, 'x');
     for (std::size_t i = 0; i < big.size(); i += 80) big[i] = '\n';
     WriteBytes(source, big);
-    ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
-              CipherWriteResult::Written);
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+              FileOutcome::Written);
     WriteBytes(earlier, "earlier");
   }
   void ExpectEarlierIntact() {
@@ -517,33 +517,33 @@ TEST_P(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
   const struct {
     const char* name;
     Injection inject;
-    CipherWriteResult result;
+    FileOutcome result;
   } cases[] = {
       {"unopenable source",
        [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
-       CipherWriteResult::SourceUnreadable},
+       FileOutcome::Unreadable},
       {"read error mid-source",
        [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = Middle; },
-       CipherWriteResult::SourceUnreadable},
+       FileOutcome::Unreadable},
       {"full disk mid-write",
        [](FaultyFileServices& f, const std::string&) { f.diskSpace = Middle; },
-       CipherWriteResult::CannotWrite},
+       FileOutcome::CannotWrite},
       {"0xFF in the last block",
        [](FaultyFileServices&, const std::string& in) { Overwrite(in, Size - 10, "\xff"); },
-       CipherWriteResult::CannotCarry},
+       FileOutcome::CannotCarry},
       // The end mark is the last byte of a block of the source.
       {"end mark followed by bytes in later blocks",
        [](FaultyFileServices&, const std::string& in) {
          Overwrite(in, 3 * BlockSize - HeaderSize - 1, "\x1a");
        },
-       CipherWriteResult::CannotCarry},
+       FileOutcome::CannotCarry},
       {"source changed while read",
        [](FaultyFileServices& f, const std::string& in) { f.changedWhileRead.insert(in); },
-       CipherWriteResult::SourceChanged},
+       FileOutcome::Changed},
       {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
-       CipherWriteResult::CannotWrite},
+       FileOutcome::CannotWrite},
       {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
-       CipherWriteResult::CannotWrite},
+       FileOutcome::CannotWrite},
   };
   const std::string original = ReadBytes(source);
   for (const auto& c : cases) {
@@ -551,7 +551,7 @@ TEST_P(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
     WriteBytes(source, original);
     FaultyFileServices faulty;
     c.inject(faulty, source);
-    EXPECT_EQ(WriteCipherFile(faulty, earlier, "pass123", ".txt", 0, source, threads), c.result);
+    EXPECT_EQ(WriteCipherFile(faulty, source, earlier, {.password = "pass123", .extension = ".txt", .date = 0, .threads = threads}).outcome, c.result);
     ExpectEarlierIntact();
   }
 }
@@ -560,24 +560,24 @@ TEST_P(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
   const struct {
     const char* name;
     Injection inject;
-    ExtractResult result;
+    FileOutcome result;
   } cases[] = {
       {"unopenable cipher",
        [](FaultyFileServices& f, const std::string& in) { f.unopenable.insert(in); },
-       ExtractResult::CipherUnreadable},
+       FileOutcome::Unreadable},
       {"read error mid-cipher",
        [](FaultyFileServices& f, const std::string& in) { f.readFailsAfter[in] = Middle; },
-       ExtractResult::CipherUnreadable},
+       FileOutcome::Unreadable},
       {"full disk mid-write",
        [](FaultyFileServices& f, const std::string&) { f.diskSpace = Middle; },
-       ExtractResult::CannotWrite},
+       FileOutcome::CannotWrite},
       {"cipher file changed while read",
        [](FaultyFileServices& f, const std::string& in) { f.changedWhileRead.insert(in); },
-       ExtractResult::CipherChanged},
+       FileOutcome::Changed},
       {"close fails", [](FaultyFileServices& f, const std::string&) { f.closeFails = true; },
-       ExtractResult::CannotWrite},
+       FileOutcome::CannotWrite},
       {"rename fails", [](FaultyFileServices& f, const std::string&) { f.renameFails = true; },
-       ExtractResult::CannotWrite},
+       FileOutcome::CannotWrite},
   };
   const std::string original = ReadBytes(cipher);
   for (const auto& c : cases) {
@@ -585,7 +585,7 @@ TEST_P(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
     WriteBytes(cipher, original);
     FaultyFileServices faulty;
     c.inject(faulty, cipher);
-    EXPECT_EQ(ExtractBody(faulty, cipher, earlier, std::nullopt, threads), c.result);
+    EXPECT_EQ(ExtractBody(faulty, cipher, earlier, {.threads = threads}).outcome, c.result);
     ExpectEarlierIntact();
   }
 }
@@ -597,10 +597,10 @@ TEST_F(CipherFileTest, SymbolicLinkAtTheOutputNameIsReplaced) {
   WriteBytes(target, "target");
   WriteBytes(source, "ab");
   std::filesystem::create_symlink(target, cipher);
-  ASSERT_EQ(WriteCipherFile(files, cipher, "pass123", ".txt", 0, source),
-            CipherWriteResult::Written);
+  ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+            FileOutcome::Written);
   std::filesystem::create_symlink(target, restored);
-  ASSERT_EQ(ExtractBody(files, cipher, restored), ExtractResult::Extracted);
+  ASSERT_EQ(ExtractBody(files, cipher, restored).outcome, FileOutcome::Written);
 
   EXPECT_FALSE(std::filesystem::is_symlink(cipher));
   EXPECT_FALSE(std::filesystem::is_symlink(restored));

@@ -175,7 +175,7 @@ TEST_P(ReplacingOutputTest, TemporaryFileStaysHeldUntilInPlace) {
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
     EXPECT_EQ(out->Commit(CommitPlan{nullptr, replace, std::nullopt, false}),
-              CommitResult::Committed);
+              FileOutcome::Written);
     EXPECT_EQ(ReadBytes(output), "new");
     EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
   }
@@ -437,22 +437,22 @@ TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
     const char* name;
     Taken taken;
     bool replace;
-    CommitResult result;
+    FileOutcome result;
     const char* after;  // the file's bytes, or what stands there
   };
   const Case cases[] = {
-      {"taken before", Taken::Before, false, CommitResult::Exists, "earlier"},
-      {"taken while written", Taken::WhileWritten, false, CommitResult::Exists,
+      {"taken before", Taken::Before, false, FileOutcome::Exists, "earlier"},
+      {"taken while written", Taken::WhileWritten, false, FileOutcome::Exists,
        "another program's"},
-      {"a folder made while written", Taken::FolderWhileWritten, false, CommitResult::Exists,
+      {"a folder made while written", Taken::FolderWhileWritten, false, FileOutcome::Exists,
        "(folder)"},
 #ifndef _WIN32
-      {"a dangling link made while written", Taken::LinkWhileWritten, false, CommitResult::Exists,
+      {"a dangling link made while written", Taken::LinkWhileWritten, false, FileOutcome::Exists,
        "(link)"},
 #endif
-      {"replaced as the commit looks", Taken::AsTheCommitLooks, true, CommitResult::Committed,
+      {"replaced as the commit looks", Taken::AsTheCommitLooks, true, FileOutcome::Written,
        "new"},
-      {"free", Taken::Never, false, CommitResult::Committed, "new"},
+      {"free", Taken::Never, false, FileOutcome::Written, "new"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
