@@ -24,13 +24,14 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
   }
 
   // A cipher file never takes a source's name, but a second name of a
-  // source can stand in Dest under a cipher file's name.
-  if (ToldRunStop(run.CheckOutputs(), window)) return;
-
-  if (!AskConfirmation(window)) return;
-
-  // Each cipher file takes its source's time as it takes its name.
-  run.WritePass(/*replace=*/true);
+  // source can stand in Dest under a cipher file's name. The user is asked
+  // only once the outputs are known to be sound, and each cipher file takes
+  // its source's time as it takes its name.
+  RunHooks hooks;
+  hooks.stopped = [&window](const RunStop& stop) { ToldRunStop(stop, window); };
+  hooks.confirm = [&window] { return AskConfirmation(window); };
+  const RunEnd end = run.Run(RunChoices{}, hooks);
+  if (!WentThrough(end)) return;
 
   const std::vector<FileFailure> failures = WindowFailures(run);
   if (failures.empty()) {

@@ -46,28 +46,30 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   }
 
   // Every marked row must hold the typed password before anything is
-  // written, so that a wrong entry restores nothing at all.
-  if (!run.CheckPasswords(/*stopAtFirst=*/true, /*unreadableIsOutcome=*/false).empty()) {
+  // written, so that a wrong entry restores nothing at all; the user has
+  // been asked already, before any file was opened.
+  RunHooks hooks;
+  hooks.wrongPassword = [&window](const std::vector<std::size_t>&) {
     window.ShowMessage(std::string(Messages::WrongPassword));
-    return;
-  }
-  InitDFArray(state);
-
-  run.PlanRestoredNames();
-  if (ToldRunStop(run.CheckOutputs(), window)) return;
-
+  };
+  hooks.passwordsMatched = [&state] { InitDFArray(state); };
+  hooks.stopped = [&window](const RunStop& stop) { ToldRunStop(stop, window); };
   // DFArray names the files this run actually wrote: a row that failed
   // keeps an empty slot.
+  std::size_t next = 0;
+  hooks.fileDone = [&](const RunFile& file) {
+    const std::size_t row = rows[next++];
+    if (file.outcome == FileOutcome::Written) state.DFArray[row] = run.OutputPath(file);
+  };
   // A date line that is not an integer stops the times at that file: it
   // and the files after it keep the time of their writing, and the error
   // box tells of it once every file is written.
-  run.WritePass(/*replace=*/true, AfterBadDate::NoMoreTimes);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const RunFile& file = run.Files()[i];
-    if (file.outcome == FileOutcome::Written) state.DFArray[rows[i]] = run.OutputPath(file);
-  }
-  const bool timesDone = run.TellBadDates(
-      [&](const RunFile&, const std::string& line2) { window.ShowError(NotAnIntegerText(line2)); });
+  hooks.badDate = [&window](const RunFile&, const std::string& line2) {
+    window.ShowError(NotAnIntegerText(line2));
+  };
+  const RunEnd end = run.Run(RunChoices{}, hooks);
+  if (!WentThrough(end)) return;
+  const bool timesDone = end == RunEnd::Finished;
 
   const std::vector<FileFailure> failures = WindowFailures(run);
   // After a bad date line no completion follows the error box. The files

@@ -169,7 +169,12 @@ std::string NameList(const std::vector<std::string>& names) {
   return text;
 }
 
-int TellStop(Reporter& report, const RunStop& stop) {
+void TellNothingWritten(Reporter& report) {
+  report.Tell("", "nothing written");
+  report.Line(Json{{"summary", true}, {"status", "stopped"}});
+}
+
+void TellStop(Reporter& report, const RunStop& stop) {
   for (const NameClash& clash : stop.clashes) {
     report.Tell(NameList(clash.names),
                 "would all be written as " + clash.output + " (letter case ignored)");
@@ -181,10 +186,7 @@ int TellStop(Reporter& report, const RunStop& stop) {
                 "its output " + overwrite.output + " is the input " + overwrite.input);
     report.FileLine(overwrite.name, overwrite.output, "refused", "output is an input", 0);
   }
-  report.Tell("", "nothing written");
-  Json summary{{"summary", true}, {"status", "stopped"}};
-  report.Line(summary);
-  return Stopped;
+  TellNothingWritten(report);
 }
 
 std::optional<std::string> CurrentFolder(FileServices& files) {
@@ -229,32 +231,30 @@ int WriteRun(FileServices& files, const CommandLine& line) {
   Reporter report(line.json, line.quiet, run.Files().size());
   TellTroubles(report, troubles, true);
 
-  if (!encrypt) {
-    // Each cipher file read for its password is kept open for its body, as
-    // many as the system lets the run keep.
-    run.KeepInputsOpen(OpenFileRoom());
-    const std::vector<std::size_t> mismatches =
-        run.CheckPasswords(/*stopAtFirst=*/false, /*unreadableIsOutcome=*/true);
-    if (!mismatches.empty()) {
-      for (std::size_t index : mismatches) {
-        const std::string shown = run.ShownInput(run.Files()[index]);
-        report.Tell(shown, "the password does not match");
-        report.FileLine(shown, std::nullopt, "refused", "the password does not match", 0);
-      }
-      report.Tell("", "nothing written");
-      report.Line(Json{{"summary", true}, {"status", "stopped"}});
-      return Stopped;
-    }
-    run.PlanRestoredNames();
-  }
+  // Each cipher file read for its password is kept open for its body, as
+  // many as the system lets the run keep.
+  if (!encrypt) run.KeepInputsOpen(OpenFileRoom());
 
-  const RunStop stop = run.CheckOutputs();
-  if (stop.Stops()) return TellStop(report, stop);
+  RunChoices choices;
+  choices.existing = line.force ? Existing::Replace : Existing::Keep;
+  // A stored date line that is no number costs its file its time alone.
+  choices.afterBadDate = AfterBadDate::TimesGoOn;
+  choices.passwords = PasswordCheck::EveryFile;
+  choices.unreadable = UnreadableHeader::IsOutcome;
 
   std::size_t written = 0;
   std::uint64_t bytes = 0;
-  // A stored date line that is no number costs its file its time alone.
-  run.WritePass(line.force, AfterBadDate::TimesGoOn, [&](const RunFile& file) {
+  RunHooks hooks;
+  hooks.wrongPassword = [&](const std::vector<std::size_t>& mismatches) {
+    for (std::size_t index : mismatches) {
+      const std::string shown = run.ShownInput(run.Files()[index]);
+      report.Tell(shown, "the password does not match");
+      report.FileLine(shown, std::nullopt, "refused", "the password does not match", 0);
+    }
+    TellNothingWritten(report);
+  };
+  hooks.stopped = [&](const RunStop& stop) { TellStop(report, stop); };
+  hooks.fileDone = [&](const RunFile& file) {
     if (file.outcome == FileOutcome::Written) {
       ++written;
       bytes += file.bytes;
@@ -272,11 +272,12 @@ int WriteRun(FileServices& files, const CommandLine& line) {
                       StatusOf(file.outcome), reason, 0);
     }
     report.Progress().FileDone(file.outcome == FileOutcome::Written ? file.bytes : 0);
-  });
-  run.TellBadDates([&](const RunFile& file, const std::string&) {
+  };
+  hooks.badDate = [&](const RunFile& file, const std::string&) {
     report.Tell(run.ShownInput(file), "stored time is not a number; " + run.ShownOutput(file) +
                                           " keeps the time of its writing");
-  });
+  };
+  if (!WentThrough(run.Run(choices, hooks))) return Stopped;
 
   report.Summary(std::to_string(written) + " of " + std::to_string(all) + " files written, " +
                  ByteText(bytes));
@@ -311,30 +312,40 @@ int CheckRun(FileServices& files, const CommandLine& line) {
   Reporter report(line.json, true, found.files.size());
   TellTroubles(report, found.troubles, false);
 
+  // The engine reads each header and plans each name as a restoration
+  // would; nothing is written, and every file is looked at.
+  RunEngine run(files, RunKind::Restoration, std::get<std::string>(password));
+  for (const NamedFile& input : found.files) run.Add(input.path, FolderPart(input.path));
+  const std::vector<std::size_t> mismatches =
+      run.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome);
+  run.PlanRestoredNames();
+
   std::size_t matching = 0;
-  for (const NamedFile& input : found.files) {
-    const std::optional<HeaderLines> header = ReadHeaderLines(files, input.path);
-    if (!header) {
-      const std::string reason = WithSystemReason("cannot be read", files.LastError());
-      report.Tell(input.shown, reason);
-      report.Line(Json{{"input", input.shown}, {"reason", reason}});
+  std::size_t next = 0;  // the next of the mismatches, which come in order
+  for (std::size_t i = 0; i < run.Files().size(); ++i) {
+    const RunFile& file = run.Files()[i];
+    const std::string& shown = found.files[i].shown;
+    const bool matches = next == mismatches.size() || mismatches[next] != i;
+    if (!matches) ++next;
+    if (file.outcome == FileOutcome::Unreadable) {
+      const std::string reason = WithSystemReason("cannot be read", file.error);
+      report.Tell(shown, reason);
+      report.Line(Json{{"input", shown}, {"reason", reason}});
       continue;
     }
-    const std::optional<std::string> stored = StoredPassword(header->line1);
-    const bool matches = stored && *stored == std::get<std::string>(password);
     if (matches) ++matching;
     const std::optional<std::string> name =
-        header->overlong ? std::nullopt : RestoredName(input.path, StoredExtension(header->line1));
-    const std::string date = header->overlong ? std::string() : DateText(StoredDate(header->line2));
+        file.planned ? std::optional<std::string>(file.output) : std::nullopt;
+    const std::string date = file.headerOverlong ? std::string() : DateText(file.date);
 
-    std::string text = input.shown + ": ";
+    std::string text = shown + ": ";
     text += name ? "restores to " + *name
-                 : (header->overlong ? "header line too long" : "stored extension refused");
+                 : (file.headerOverlong ? "header line too long" : "stored extension refused");
     text += ", ";
     text += date.empty() ? "no valid stored time" : date;
     text += matches ? ", password matches" : ", password does not match";
     if (!line.json) Console::WriteOut(ForPerson(text, Console::ShowsUtf8()) + "\n");
-    report.Line(Json{{"input", input.shown},
+    report.Line(Json{{"input", shown},
                      {"output", name ? Json(*name) : Json(nullptr)},
                      {"date", date.empty() ? Json(nullptr) : Json(date)},
                      {"password", matches ? "matches" : "does-not-match"}});

@@ -88,7 +88,31 @@ std::string RunEngine::OutputPath(const RunFile& file) const {
   return JoinPath(folders_.Path(file.outputFolder), file.output);
 }
 
-std::vector<std::size_t> RunEngine::CheckPasswords(bool stopAtFirst, bool unreadableIsOutcome) {
+RunEnd RunEngine::Run(const RunChoices& choices, const RunHooks& hooks) {
+  if (kind_ == RunKind::Restoration) {
+    // Every file must hold the run's password before anything is written,
+    // so that a wrong entry restores nothing at all.
+    const std::vector<std::size_t> mismatches =
+        CheckPasswords(choices.passwords, choices.unreadable);
+    if (!mismatches.empty()) {
+      if (hooks.wrongPassword) hooks.wrongPassword(mismatches);
+      return RunEnd::WrongPassword;
+    }
+    if (hooks.passwordsMatched) hooks.passwordsMatched();
+    PlanRestoredNames();
+  }
+  const RunStop stop = CheckOutputs();
+  if (stop.Stops()) {
+    if (hooks.stopped) hooks.stopped(stop);
+    return RunEnd::Stopped;
+  }
+  if (hooks.confirm && !hooks.confirm()) return RunEnd::Cancelled;
+  WritePass(choices.existing, choices.afterBadDate, hooks.fileDone);
+  return TellBadDates(hooks.badDate) ? RunEnd::Finished : RunEnd::FinishedTimesStopped;
+}
+
+std::vector<std::size_t> RunEngine::CheckPasswords(PasswordCheck check,
+                                                   UnreadableHeader unreadable) {
   std::vector<std::size_t> mismatches;
   for (std::size_t i = 0; i < files_.size(); ++i) {
     RunFile& file = files_[i];
@@ -103,7 +127,7 @@ std::vector<std::size_t> RunEngine::CheckPasswords(bool stopAtFirst, bool unread
       file.kept = std::move(in);
       ++kept_;
     }
-    if (!header && unreadableIsOutcome) {
+    if (!header && unreadable == UnreadableHeader::IsOutcome) {
       file.outcome = FileOutcome::Unreadable;
       file.error = headerError;
       continue;
@@ -123,7 +147,7 @@ std::vector<std::size_t> RunEngine::CheckPasswords(bool stopAtFirst, bool unread
     const std::optional<std::string> stored = header ? StoredPassword(header->line1) : std::nullopt;
     if (stored && *stored == password_) continue;
     mismatches.push_back(i);
-    if (stopAtFirst) break;
+    if (check == PasswordCheck::StopAtFirstMismatch) break;
   }
   return mismatches;
 }
@@ -316,12 +340,13 @@ RunStop RunEngine::CheckOutputs() {
 }
 
 FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
-                                const Folder& outputFolder, bool replace) {
+                                const Folder& outputFolder, Existing existing) {
   const SourceEntry source{inputFolder, file.input, file.links};
   const TargetEntry target{outputFolder, file.output};
   CommitPlan plan;
-  // Without `replace` no output can land on one of the run's own: it only
-  // ever takes a free name.
+  // Keeping what exists, no output can land on one of the run's own: it
+  // only ever takes a free name.
+  const bool replace = existing == Existing::Replace;
   plan.written = replace ? &written_ : nullptr;
   plan.replace = replace;
   plan.seenFree = file.seen == OutputSeen::Free;
@@ -356,7 +381,7 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
   return written.outcome;
 }
 
-void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
+void RunEngine::WritePass(Existing existing, AfterBadDate afterBadDate,
                           const std::function<void(const RunFile&)>& done) {
   afterBadDate_ = afterBadDate;
   SurveyOutputs();
@@ -366,7 +391,7 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
     if (file.outcome == FileOutcome::Pending && !file.planned)
       file.outcome = FileOutcome::CannotWrite;
     if (file.outcome == FileOutcome::Pending) {
-      if (!replace && file.seen == OutputSeen::Taken) {
+      if (existing == Existing::Keep && file.seen == OutputSeen::Taken) {
         // An output found at once is not even read for; one that another
         // program puts there while the file is written is kept all the same.
         file.outcome = FileOutcome::Exists;
@@ -395,7 +420,7 @@ void RunEngine::WritePass(bool replace, AfterBadDate afterBadDate,
             });
           }
           survey = Survey::Cleared;
-          file.outcome = WriteOne(file, *input.folder, *folder.folder, replace);
+          file.outcome = WriteOne(file, *input.folder, *folder.folder, existing);
         }
       }
       // Outputs after the first whose stored date is no integer keep the

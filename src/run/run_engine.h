@@ -76,6 +76,67 @@ enum class AfterBadDate {
   TimesGoOn,    // they take their stored times all the same
 };
 
+// How a restoration's password check goes.
+enum class PasswordCheck : std::uint8_t {
+  StopAtFirstMismatch,  // it stops looking at the first file that does not match
+  EveryFile,            // every file is looked at
+};
+
+// What a file whose header cannot be read is to a password check.
+enum class UnreadableHeader : std::uint8_t {
+  Mismatches,  // it does not match
+  IsOutcome,   // it is listed as Unreadable, and the check goes on
+};
+
+// What a run does with an output that exists already.
+enum class Existing : std::uint8_t {
+  Replace,  // it is replaced
+  Keep,     // it is left as it is, and the file is listed as Exists
+};
+
+// The choices a front end makes for a whole run.
+struct RunChoices {
+  Existing existing = Existing::Replace;
+  AfterBadDate afterBadDate = AfterBadDate::NoMoreTimes;
+  PasswordCheck passwords = PasswordCheck::StopAtFirstMismatch;
+  UnreadableHeader unreadable = UnreadableHeader::Mismatches;
+};
+
+// What a run tells its front end as it goes, and asks it; any may be empty.
+struct RunHooks {
+  // Restoration: the files whose header holds another password or none, by
+  // index; nothing is written.
+  std::function<void(const std::vector<std::size_t>& mismatches)> wrongPassword;
+  // Restoration: every file's password matched.
+  std::function<void()> passwordsMatched;
+  // Outputs clash or would land on inputs; nothing is written.
+  std::function<void(const RunStop& stop)> stopped;
+  // Asked once the checks have passed, before anything is written: false
+  // ends the run there. Empty, the run goes on.
+  std::function<bool()> confirm;
+  // Each file, once its outcome is known.
+  std::function<void(const RunFile& file)> fileDone;
+  // Restoration: each written file whose stored date line is not an
+  // integer, with the line; after AfterBadDate::NoMoreTimes the first only.
+  std::function<void(const RunFile& file, const std::string& line2)> badDate;
+};
+
+// How a run ended.
+enum class RunEnd : std::uint8_t {
+  WrongPassword,  // a password did not match: nothing written
+  Stopped,        // outputs clash or would land on inputs: nothing written
+  Cancelled,      // the front end's confirmation said no: nothing written
+  Finished,       // every file has its outcome
+  // Every file has its outcome, and a stored date line that is no integer
+  // stopped the times there (AfterBadDate::NoMoreTimes).
+  FinishedTimesStopped,
+};
+
+// Whether a run got as far as writing its files.
+constexpr bool WentThrough(RunEnd end) {
+  return end == RunEnd::Finished || end == RunEnd::FinishedTimesStopped;
+}
+
 // One run over a list of planned files. The calls come in the order of a
 // run: the front end adds the files, restoration checks the passwords and
 // plans the names, the outputs are checked, then written. Everything a run
@@ -115,12 +176,16 @@ class RunEngine {
   // The output's path as the run started from it, for the user's records.
   std::string OutputPath(const RunFile& file) const;
 
+  // The whole run over the files added, in its one order: a restoration's
+  // passwords checked and its names planned, the outputs checked, the
+  // confirmation asked, every file written, a restoration's bad dates told.
+  // The steps below are the same run taken one at a time.
+  RunEnd Run(const RunChoices& choices, const RunHooks& hooks);
+
   // Restoration: reads each file's header and compares its stored password,
   // byte for byte, with the run's. Returns the indexes of the files whose
-  // header holds another password or none; with `stopAtFirst` it stops
-  // looking at the first. A file whose header cannot be read counts as not
-  // matching unless `unreadableIsOutcome`, which lists it as Unreadable.
-  std::vector<std::size_t> CheckPasswords(bool stopAtFirst, bool unreadableIsOutcome);
+  // header holds another password or none.
+  std::vector<std::size_t> CheckPasswords(PasswordCheck check, UnreadableHeader unreadable);
 
   // Restoration: plans each checked file's output from its stored
   // extension, or lists it as HeaderTooLong or BadExtension.
@@ -137,11 +202,11 @@ class RunEngine {
   // clearing each output folder of the temporary files of earlier runs that
   // died; output folders that are missing are made, level by level, never
   // through a link. No output is put over a file this run has written.
-  // Without `replace` an existing output is left as it is and the file is
+  // With Existing::Keep an existing output is left as it is and the file is
   // listed as Exists, even when it appeared while the file was written.
   // Each output takes its time as it takes its name. `done` hears of each
   // file once its outcome is known.
-  void WritePass(bool replace, AfterBadDate afterBadDate = AfterBadDate::NoMoreTimes,
+  void WritePass(Existing existing, AfterBadDate afterBadDate = AfterBadDate::NoMoreTimes,
                  const std::function<void(const RunFile&)>& done = {});
 
   // Restoration: hands each written file whose stored date line is not an
@@ -157,7 +222,7 @@ class RunEngine {
   enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
 
   FileOutcome WriteOne(RunFile& file, const Folder& inputFolder, const Folder& outputFolder,
-                       bool replace);
+                       Existing existing);
   // Looks through every output folder that is there, once, for the outputs
   // that stand there and the temporary files of dead runs.
   void SurveyOutputs();

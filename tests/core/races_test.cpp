@@ -57,7 +57,7 @@ struct Tree {
 
   void Run(bool replace) {
     ASSERT_FALSE(run.CheckOutputs().Stops());
-    run.WritePass(replace);
+    run.WritePass(replace ? Existing::Replace : Existing::Keep);
   }
 
   FileOutcome Outcome(const std::string& input) const {
@@ -167,7 +167,7 @@ TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
     WriteBytes(tree.temp / "out/b.CIP", "someone else's");
     ASSERT_EQ(::chmod((tree.temp / "out/b.CIP").c_str(), 0604), 0);
   });
-  tree.run.WritePass(/*replace=*/true);
+  tree.run.WritePass(Existing::Replace);
   EXPECT_TRUE(tree.files.Changed());
   EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::CannotWrite);
   EXPECT_EQ(ReadBytes(tree.temp / "out/b.CIP"), "someone else's");
@@ -215,7 +215,7 @@ TEST(Races, TreeDeeperThanThePathLimit) {
   for (std::size_t at = depth; at-- > 0;) run.Add(inputs[at], "f.txt", Links::Refuse, outputs[at]);
   ASSERT_GT(run.Folders().Path(inputs.back()).size(), std::size_t{PATH_MAX});
   ASSERT_FALSE(run.CheckOutputs().Stops());
-  run.WritePass(false);
+  run.WritePass(Existing::Keep);
   EXPECT_TRUE(run.NotWritten().empty());
 
   // Each output is read back through descriptors, and the tree taken down.

@@ -45,13 +45,13 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
     RunEngine engine(files, c.kind, "Secret7");
     engine.Add(input, temp / "out");
     if (!encrypts) {
-      ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+      ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
       engine.PlanRestoredNames();
     }
     ASSERT_EQ(engine.OutputPath(engine.Files()[0]), output);
     ASSERT_FALSE(engine.CheckOutputs().Stops());
     files.takenAfterLook = output;
-    engine.WritePass(c.replace);
+    engine.WritePass(c.replace ? Existing::Replace : Existing::Keep);
     EXPECT_FALSE(files.takenAfterLook) << "the late file was never made";
     EXPECT_EQ(engine.Files()[0].outcome, c.outcome);
     EXPECT_EQ(ReadBytes(output) == "another program's", !c.replace);
@@ -75,7 +75,7 @@ TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   ASSERT_FALSE(engine.CheckOutputs().Stops());
   const std::optional<std::int32_t> date = files.LastWriteTime(input);
   ASSERT_TRUE(date);
-  engine.WritePass(false, AfterBadDate::NoMoreTimes, [&](const RunFile&) {
+  engine.WritePass(Existing::Keep, AfterBadDate::NoMoreTimes, [&](const RunFile&) {
     // Another program changes the source's time the moment its cipher
     // file stands.
     std::filesystem::last_write_time(FsPath(input), read + std::chrono::hours(24));
@@ -191,7 +191,7 @@ TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
     engine.KeepInputsOpen(c.keep);
     engine.Add(temp / "in/a.CIP", temp / "out");
     engine.Add(temp / "in/b.CIP", temp / "out");
-    ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+    ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
     engine.PlanRestoredNames();
     ASSERT_FALSE(engine.CheckOutputs().Stops());
     if (c.meanwhile == Meanwhile::Appended) {
@@ -200,7 +200,7 @@ TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
       std::filesystem::rename(FsPath(temp / "in/a.CIP"), FsPath(temp / "in/a.old"));
       WriteBytes(temp / "in/a.CIP", CipherBytes("Secret7 .txt", "0", body));
     }
-    engine.WritePass(false);
+    engine.WritePass(Existing::Keep);
     EXPECT_EQ(engine.Files()[0].outcome, c.outcome);
     EXPECT_EQ(engine.Files()[1].outcome, FileOutcome::Written);
     EXPECT_EQ(ReadBytes(temp / "out/b.txt"), "second");
@@ -272,12 +272,12 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAFileThatFailed) {
     RunEngine engine(files, c.kind, "Secret7");
     engine.Add(input, temp / "out");
     if (!encrypts) {
-      ASSERT_TRUE(engine.CheckPasswords(false, true).empty());
+      ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
       engine.PlanRestoredNames();
     }
     ASSERT_FALSE(engine.CheckOutputs().Stops());
     c.fault(files, input);
-    engine.WritePass(/*replace=*/true);
+    engine.WritePass(Existing::Replace);
     const RunFile& file = engine.Files()[0];
     EXPECT_EQ(file.outcome, c.outcome);
     EXPECT_EQ(file.error, c.error ? FaultyFileServices::ErrorOf(*c.error) : 0);
@@ -299,7 +299,7 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAHeaderThatCannotBeRead) {
   files.unopenable.insert(input);
   RunEngine engine(files, RunKind::Restoration, "Secret7");
   engine.Add(input, temp / "out");
-  EXPECT_TRUE(engine.CheckPasswords(false, true).empty());
+  EXPECT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
   EXPECT_EQ(engine.Files()[0].outcome, FileOutcome::Unreadable);
   EXPECT_EQ(engine.Files()[0].error, FaultyFileServices::ErrorOf(SystemFault::AccessDenied));
 }
