@@ -29,7 +29,7 @@
 #include "app/shared_state.h"
 #include "app/start_up.h"
 #include "app/window_operations.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
 #include "run/replacing_output.h"
 #include "app/restoration_run.h"

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "format/cipher_format.h"
+#include "format/cipher_file.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/file_services.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/shared_state.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/text_encoding.h"
 
 namespace {

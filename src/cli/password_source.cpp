@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "format/cipher_layout.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/console.h"
 #include "platform/file_services.h"
 #include "platform/text_encoding.h"

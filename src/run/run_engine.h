@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "run/file_outcome.h"
 #include "run/run_names.h"
 #include "run/folder_tree.h"

@@ -1,4 +1,4 @@
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
 #include "app/restoration_run.h"
 #include "platform/file_names.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"

@@ -22,7 +22,7 @@
 
 #include "app/messages.h"
 #include "app/start_up.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
 #include "app/restoration_run.h"
 #include "platform/file_names.h"

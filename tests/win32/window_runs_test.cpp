@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/host_file_services.h"
 #include "support/box_answerer.h"
 #include "support/temp_folder.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 #include <memory>
 
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
 #include "support/form_driver.h"

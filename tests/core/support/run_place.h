@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "app/shared_state.h"
-#include "run/cipher_file.h"
+#include "run/cipher_copy.h"
 #include "platform/file_names.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"

@@ -3,7 +3,7 @@
 // Cipher files on disk: a source's cipher file written, and a cipher file's
 // body restored, each to a file of its own through a ReplacingOutput, and
 // a cipher file's header read from its folder. The bytes are the format's
-// (format/cipher_format.h); here they are opened, copied in blocks, checked
+// (format/cipher_file.h); here they are opened, copied in blocks, checked
 // against the files' stamps and put in place.
 //
 // Files are streamed in large blocks: memory stays the same whatever their
@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "format/cipher_format.h"
+#include "format/cipher_file.h"
 #include "platform/file_services.h"
 #include "run/block_copy.h"
 #include "run/file_outcome.h"
@@ -91,7 +91,7 @@ struct FileWrite {
 FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source,
                           const TargetEntry& output, CipherWrite how);
 
-// Writes the restored body of `cipher` to `output` (format/cipher_format.h,
+// Writes the restored body of `cipher` to `output` (format/cipher_file.h,
 // RestoredBody): on any failure nothing replaces an earlier file of that
 // name.
 FileWrite ExtractBody(FileServices& files, const SourceEntry& cipher, const TargetEntry& output,

@@ -1,4 +1,4 @@
-#include "format/cipher_format.h"
+#include "format/cipher_file.h"
 
 #include <algorithm>
 #include <array>
