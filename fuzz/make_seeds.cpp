@@ -76,10 +76,12 @@ int main(int argc, char** argv) {
     }
     const std::string sourcePath = JoinPath(folder, "source.tmp");
     const std::string outputPath = JoinPath(folder, seed.name);
+    CipherWrite how;
+    how.password = *password;
+    how.extension = *extension;
+    how.date = seed.date;
     if (!WriteSource(sourcePath, *source) ||
-        WriteCipherFile(files, sourcePath, outputPath,
-                        {.password = *password, .extension = *extension, .date = seed.date})
-                .outcome != FileOutcome::Written) {
+        WriteCipherFile(files, sourcePath, outputPath, how).outcome != FileOutcome::Written) {
       std::fprintf(stderr, "%s: not written\n", seed.name);
       ++failures;
     }

@@ -215,9 +215,6 @@ class FileServices {
   // program of the user's has no business making folders (the Windows
   // folder). Never on a system without one.
   virtual bool InSystemFolder(const std::string& path) = 0;
-  // The last-write time as an MS-DOS packed date and time in local time;
-  // nullopt when it cannot be read or packed (before 1980, after 2107).
-  virtual std::optional<std::int32_t> LastWriteTime(const std::string& path) = 0;
   // Sets the last-write time from an MS-DOS packed date and time in local
   // time. An invalid packed value sets nothing and returns false.
   [[nodiscard]] virtual bool SetLastWriteTime(const std::string& path,

@@ -604,12 +604,6 @@ std::optional<std::vector<std::string>> LinuxFileServices::ListFolder(const std:
 
 bool LinuxFileServices::InSystemFolder(const std::string& /*path*/) { return false; }
 
-std::optional<std::int32_t> LinuxFileServices::LastWriteTime(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return DosTimeOf(info.st_mtim.tv_sec);
-}
-
 bool LinuxFileServices::SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) {
   std::optional<std::tm> local = UnpackDosDateTime(dosDateTime);
   if (!local) return false;

@@ -801,15 +801,6 @@ std::optional<std::wstring> LongForm(const std::wstring& path) {
   }
 }
 
-// Opens an entry by its path only to ask about it: with no access to its
-// data, which no other program's sharing can refuse, and folders included.
-HANDLE OpenForQuestions(const std::string& path) {
-  const std::optional<std::wstring> wide = SystemPath(path);
-  if (!wide) return INVALID_HANDLE_VALUE;
-  return CreateFileW(wide->c_str(), 0, ShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                     nullptr);
-}
-
 }  // namespace
 
 bool Win32FileServices::InSystemFolder(const std::string& path) {
@@ -830,13 +821,6 @@ bool Win32FileServices::InSystemFolder(const std::string& path) {
     return false;
   return CompareStringOrdinal(within.data(), static_cast<int>(folder.size()), folder.data(),
                               static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::optional<std::int32_t> Win32FileServices::LastWriteTime(const std::string& path) {
-  const Handle file(OpenForQuestions(path));
-  FILETIME written{};
-  if (!file.Valid() || !GetFileTime(file.Get(), nullptr, nullptr, &written)) return std::nullopt;
-  return DosTimeOf(written);
 }
 
 bool Win32FileServices::SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) {

@@ -23,7 +23,6 @@ class Win32FileServices : public FileServices {
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;
   bool InSystemFolder(const std::string& path) override;
-  std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
   bool SetLastWriteTime(const std::string& path, std::int32_t dosDateTime) override;
 
   OpenedFolder OpenFolder(const std::string& path) override;

@@ -17,6 +17,24 @@ using namespace std::string_literals;
 
 namespace {
 
+// How a test writes a cipher file: the header's password, extension and
+// date, and a way of copying when it forces one.
+CipherWrite Writing(std::string_view password, std::string_view extension, std::int32_t date,
+                    std::optional<CopyThreads> threads = std::nullopt) {
+  CipherWrite how;
+  how.password = password;
+  how.extension = extension;
+  how.date = date;
+  how.threads = threads;
+  return how;
+}
+
+BodyRestore Restoring(std::optional<CopyThreads> threads) {
+  BodyRestore how;
+  how.threads = threads;
+  return how;
+}
+
 // File services whose reads deliver at most `chunk` bytes at a time, so that
 // every position in a small file falls at the end of some read. They note
 // where in its file each read started.
@@ -105,7 +123,7 @@ class CipherFileTest : public ::testing::Test {
 
 TEST_F(CipherFileTest, WritesTheMemoExampleByteForByte) {
   WriteBytes(source, "ab\r\nc");
-  ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "abcdefg", .extension = ".txt", .date = 1234}).outcome,
+  ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("abcdefg", ".txt", 1234)).outcome,
             FileOutcome::Written);
   // Every scrambled byte is its value plus 11: "a" is "l", the space "+",
   // the dot "9", "t" 0x7F and "x" 0x83.
@@ -152,10 +170,10 @@ TEST_F(CipherFileTest, RoundTripRestoresTheSource) {
       // New files each time: replacing one would wait for the disk.
       std::filesystem::remove(FsPath(cipher));
       std::filesystem::remove(FsPath(restored));
-      ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0, .threads = threads}).outcome,
+      ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0, threads)).outcome,
                 FileOutcome::Written);
       EXPECT_EQ(ReadBytes(cipher), Scrambled("pass123 .txt") + "\r\n0\r\n" + ScrambledBody(c.body));
-      ASSERT_EQ(ExtractBody(files, cipher, restored, {.threads = threads}).outcome,
+      ASSERT_EQ(ExtractBody(files, cipher, restored, Restoring(threads)).outcome,
                 FileOutcome::Written);
       EXPECT_EQ(ReadBytes(restored), c.body);
     }
@@ -189,7 +207,7 @@ TEST_F(CipherFileTest, WriterRefusesWhatCanCarryRefuses) {
     EXPECT_EQ(CanCarry(c.source), c.carried);
     std::filesystem::remove(FsPath(cipher));
     WriteBytes(source, c.source);
-    EXPECT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+    EXPECT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0)).outcome,
               c.carried ? FileOutcome::Written : FileOutcome::CannotCarry);
     EXPECT_EQ(ListNames(folder.Path()), c.carried ? "source.CIP source.txt" : "source.txt");
   }
@@ -210,7 +228,7 @@ TEST_F(CipherFileTest, HeaderLinesHoldTheExtensionAndTheDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line2);
     WriteBytes(source, "body");
-    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = c.extension, .date = c.date}).outcome,
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", c.extension, c.date)).outcome,
               FileOutcome::Written);
     EXPECT_EQ(ReadBytes(cipher),
               Scrambled("pass123 "s + c.extension) + "\r\n" + c.line2 + "\r\n" + Scrambled("body"));
@@ -383,10 +401,10 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   for (CopyThreads threads : BothCopies) {
     SCOPED_TRACE(CopyName(threads));
     WriteBytes(source, text);
-    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = extension, .date = 0, .threads = threads}).outcome,
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", extension, 0, threads)).outcome,
               FileOutcome::Written);
     EXPECT_TRUE(ReadBytes(cipher) == expected);
-    ASSERT_EQ(ExtractBody(files, cipher, restored, {.threads = threads}).outcome,
+    ASSERT_EQ(ExtractBody(files, cipher, restored, Restoring(threads)).outcome,
               FileOutcome::Written);
     EXPECT_TRUE(ReadBytes(restored) == text);
   }
@@ -426,7 +444,7 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
                                    std::to_string(header.date) + "\r\n" + body;
       SCOPED_TRACE("header of " + std::to_string(expected.size() - body.size()) + " bytes");
       ASSERT_EQ(
-          WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = header.extension, .date = header.date, .threads = threads}).outcome,
+          WriteCipherFile(files, source, cipher, Writing("pass123", header.extension, header.date, threads)).outcome,
           FileOutcome::Written);
       ASSERT_TRUE(ReadBytes(cipher) == expected);
       // A new file each time: replacing one waits for the disk.
@@ -448,7 +466,7 @@ TEST_F(CipherFileTest, WritesEndOnBlockBoundaries) {
   for (std::size_t chunk : {std::size_t{100000}, BlockSize, BlockSize + 1}) {
     SCOPED_TRACE("reads of " + std::to_string(chunk));
     ChunkedFileServices chunked(chunk);
-    ASSERT_EQ(WriteCipherFile(chunked, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+    ASSERT_EQ(WriteCipherFile(chunked, source, cipher, Writing("pass123", ".txt", 0)).outcome,
               FileOutcome::Written);
     EXPECT_EQ(chunked.writeEnds,
               (std::vector<std::uint64_t>{BlockSize, 2 * BlockSize, 3 * BlockSize, header + size}));
@@ -488,7 +506,7 @@ class CipherFailureTest : public ::testing::TestWithParam<CopyThreads> {
     std::string big(Size, 'x');
     for (std::size_t i = 0; i < big.size(); i += 80) big[i] = '\n';
     WriteBytes(source, big);
-    ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+    ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0)).outcome,
               FileOutcome::Written);
     WriteBytes(earlier, "earlier");
   }
@@ -551,7 +569,7 @@ TEST_P(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
     WriteBytes(source, original);
     FaultyFileServices faulty;
     c.inject(faulty, source);
-    EXPECT_EQ(WriteCipherFile(faulty, source, earlier, {.password = "pass123", .extension = ".txt", .date = 0, .threads = threads}).outcome, c.result);
+    EXPECT_EQ(WriteCipherFile(faulty, source, earlier, Writing("pass123", ".txt", 0, threads)).outcome, c.result);
     ExpectEarlierIntact();
   }
 }
@@ -585,7 +603,7 @@ TEST_P(CipherFailureTest, ExtractFailuresKeepTheEarlierFile) {
     WriteBytes(cipher, original);
     FaultyFileServices faulty;
     c.inject(faulty, cipher);
-    EXPECT_EQ(ExtractBody(faulty, cipher, earlier, {.threads = threads}).outcome, c.result);
+    EXPECT_EQ(ExtractBody(faulty, cipher, earlier, Restoring(threads)).outcome, c.result);
     ExpectEarlierIntact();
   }
 }
@@ -597,7 +615,7 @@ TEST_F(CipherFileTest, SymbolicLinkAtTheOutputNameIsReplaced) {
   WriteBytes(target, "target");
   WriteBytes(source, "ab");
   std::filesystem::create_symlink(target, cipher);
-  ASSERT_EQ(WriteCipherFile(files, source, cipher, {.password = "pass123", .extension = ".txt", .date = 0}).outcome,
+  ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0)).outcome,
             FileOutcome::Written);
   std::filesystem::create_symlink(target, restored);
   ASSERT_EQ(ExtractBody(files, cipher, restored).outcome, FileOutcome::Written);

@@ -16,6 +16,7 @@
 #include "run/cipher_copy.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
+#include "support/path_entries.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
@@ -67,7 +68,7 @@ std::string ExpectedCipher(std::string_view extension, std::int32_t date, std::s
 
 std::int32_t DosTime(const std::string& path) {
   HostFileServices files;
-  std::optional<std::int32_t> date = files.LastWriteTime(path);
+  std::optional<std::int32_t> date = LastWriteTimeAt(files, path);
   EXPECT_TRUE(date.has_value()) << path;
   return date.value_or(-1);
 }

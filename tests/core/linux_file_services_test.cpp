@@ -15,6 +15,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "support/path_entries.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -306,7 +307,7 @@ TEST(LinuxFileServices, SetsTheTimeOnTheOpenFile) {
     ASSERT_TRUE(created.file->Close());
     ASSERT_EQ(files.Rename(*folder, created.file->Name(), "dated.txt"), FileError::None);
   }
-  EXPECT_EQ(files.LastWriteTime(temp / "dated.txt"), date);
+  EXPECT_EQ(LastWriteTimeAt(files, temp / "dated.txt"), date);
 }
 
 }  // namespace

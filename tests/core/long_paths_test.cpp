@@ -114,7 +114,7 @@ TEST(LongPaths, AreScannedEncryptedAndRestored) {
   }
   const std::optional<std::string> cipherBytes = ReadFile(host, cipher);
   ASSERT_TRUE(cipherBytes) << cipher;
-  EXPECT_EQ(host.LastWriteTime(cipher), sourceTime);
+  EXPECT_EQ(LastWriteTimeAt(host, cipher), sourceTime);
 
   ASSERT_TRUE(host.MakeFolder(JoinPath(restorationBase, "Cip")));
   ASSERT_TRUE(WriteFile(host, handed, *cipherBytes));
@@ -131,7 +131,7 @@ TEST(LongPaths, AreScannedEncryptedAndRestored) {
     EXPECT_EQ(window.Messages().back(), Messages::RestorationDone);
   }
   EXPECT_EQ(ReadFile(host, restored), text) << restored;
-  EXPECT_EQ(host.LastWriteTime(restored), sourceTime);
+  EXPECT_EQ(LastWriteTimeAt(host, restored), sourceTime);
 }
 
 }  // namespace

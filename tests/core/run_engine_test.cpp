@@ -11,6 +11,7 @@
 
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
+#include "support/path_entries.h"
 #include "support/faulty_file_services.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -73,20 +74,20 @@ TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   RunEngine engine(files, RunKind::Encryption, "Secret7");
   engine.Add(input, temp / "out");
   ASSERT_FALSE(engine.CheckOutputs().Stops());
-  const std::optional<std::int32_t> date = files.LastWriteTime(input);
+  const std::optional<std::int32_t> date = LastWriteTimeAt(files, input);
   ASSERT_TRUE(date);
   engine.WritePass(Existing::Keep, AfterBadDate::NoMoreTimes, [&](const RunFile&) {
     // Another program changes the source's time the moment its cipher
     // file stands.
     std::filesystem::last_write_time(FsPath(input), read + std::chrono::hours(24));
-    EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date) << "the time came with the file";
+    EXPECT_EQ(LastWriteTimeAt(files, temp / "out/memo.CIP"), date) << "the time came with the file";
   });
   ASSERT_EQ(engine.Files()[0].outcome, FileOutcome::Written);
   EXPECT_TRUE(engine.TellBadDates({}));
   const std::optional<HeaderLines> header = ReadHeaderLines(files, temp / "out/memo.CIP");
   ASSERT_TRUE(header);
   EXPECT_EQ(header->line2, std::to_string(*date));
-  EXPECT_EQ(files.LastWriteTime(temp / "out/memo.CIP"), date);
+  EXPECT_EQ(LastWriteTimeAt(files, temp / "out/memo.CIP"), date);
 }
 
 // Outputs of one name in one folder, letter case aside in both, clash in

@@ -31,6 +31,7 @@
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 #include "platform/text_encoding.h"
+#include "support/path_entries.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -284,7 +285,7 @@ TEST(Win32FileServices, RefusesEmptyAndRelativePaths) {
     EXPECT_EQ(opened.error, FileError::NameInvalid);
     EXPECT_FALSE(files.ListFolder(path));
     EXPECT_FALSE(files.MakeFolder(path));
-    EXPECT_FALSE(files.LastWriteTime(path));
+    EXPECT_FALSE(LastWriteTimeAt(files, path));
   }
   const OpenedFolder file = files.OpenFolder(temp / "memo.txt");
   EXPECT_EQ(file.error, FileError::NotAFolder);
@@ -615,7 +616,7 @@ TEST(Win32FileServices, IdentityIsTheFileNotTheName) {
   std::unique_ptr<InputFile> in = files.OpenRead(*folder, "second.txt", Links::Refuse);
   ASSERT_TRUE(in);
   EXPECT_EQ(in->Stamp(), stamp);
-  EXPECT_EQ(in->LastWriteTime(), files.LastWriteTime(temp / "a.txt"));
+  EXPECT_EQ(in->LastWriteTime(), LastWriteTimeAt(files, temp / "a.txt"));
   char buffer[8];
   EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(3));
   EXPECT_EQ(in->Read(buffer, sizeof buffer), std::optional<std::size_t>(0));
@@ -690,9 +691,9 @@ TEST(Win32FileServices, TheTimeSetOnAnOpenFileStays) {
   ASSERT_TRUE(out->Sync());
   const std::string name = out->Name();
   ASSERT_TRUE(out->Close());
-  EXPECT_EQ(files.LastWriteTime(temp / name), std::optional(packed));
+  EXPECT_EQ(LastWriteTimeAt(files, temp / name), std::optional(packed));
   ASSERT_EQ(files.Rename(*folder, name, "dated.txt"), FileError::None);
-  EXPECT_EQ(files.LastWriteTime(temp / "dated.txt"), std::optional(packed));
+  EXPECT_EQ(LastWriteTimeAt(files, temp / "dated.txt"), std::optional(packed));
   std::unique_ptr<InputFile> in = files.OpenRead(*folder, "dated.txt", Links::Refuse);
   ASSERT_TRUE(in);
   EXPECT_EQ(in->LastWriteTime(), std::optional(packed));

@@ -169,11 +169,6 @@ FileError FaultyFileServices::Rename(const Folder& folder, const std::string& fr
   return HostFileServices::Rename(folder, from, to);
 }
 
-std::optional<std::int32_t> FaultyFileServices::LastWriteTime(const std::string& path) {
-  if (timeUnreadable.count(path) != 0) return std::nullopt;
-  return HostFileServices::LastWriteTime(path);
-}
-
 SystemError FaultyFileServices::ErrorOf(SystemFault fault) {
   switch (fault) {
 #ifdef _WIN32

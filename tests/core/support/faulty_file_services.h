@@ -63,7 +63,6 @@ class FaultyFileServices : public HostFileServices {
   std::optional<std::vector<FolderEntry>> List(const Folder& folder) override;
   std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override;
   FileError Rename(const Folder& folder, const std::string& from, const std::string& to) override;
-  std::optional<std::int32_t> LastWriteTime(const std::string& path) override;
 
  private:
   // `path` is its own copy: the hook forgets the path it was given.

@@ -3,6 +3,7 @@
 // For tests that name one file by its path: its folder opened by its path,
 // as a run opens the folders it starts from, and held as long as needed.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ struct OpenedAt {
 
 // The folder part of `path` opened, and the last part.
 OpenedAt OpenAt(FileServices& files, const std::string& path);
+
+// The last-write time of the file at `path`, as an input of the services
+// opened there tells it (a link at its name followed); nullopt when it
+// cannot be opened or its time packed.
+std::optional<std::int32_t> LastWriteTimeAt(FileServices& files, const std::string& path);
 
 // A ReplacingOutput of `path`, which holds its folder as long as it lives.
 class OutputAt {

@@ -29,7 +29,6 @@ class ListedFiles : public FileServices {
     return std::vector<std::string>{};
   }
   bool InSystemFolder(const std::string&) override { return false; }
-  std::optional<std::int32_t> LastWriteTime(const std::string&) override { return std::nullopt; }
   bool SetLastWriteTime(const std::string&, std::int32_t) override { return false; }
 
   OpenedFolder OpenFolder(const std::string& path) override {
