@@ -189,15 +189,17 @@ void TellStop(Reporter& report, const RunStop& stop) {
   TellNothingWritten(report);
 }
 
-std::optional<std::string> CurrentFolder(FileServices& files) {
-  std::optional<std::string> current = files.CurrentFolder();
+// The current folder, or nullopt once the user has been told that the
+// system could not tell it.
+const std::optional<std::string>& Known(const std::optional<std::string>& current) {
   if (!current) TellUser("cannot tell the current folder");
   return current;
 }
 
-int WriteRun(FileServices& files, const CommandLine& line) {
+int WriteRun(FileServices& files, const CommandLine& line,
+             const std::optional<std::string>& currentFolder) {
   const bool encrypt = line.command == Command::Encrypt;
-  const std::optional<std::string> current = CurrentFolder(files);
+  const std::optional<std::string>& current = Known(currentFolder);
   if (!current) return Stopped;
   RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration, std::string());
   // Outputs are written under the real output folder, opened once here, and
@@ -300,8 +302,9 @@ std::string DateText(const std::optional<std::int32_t>& packed) {
   return text;
 }
 
-int CheckRun(FileServices& files, const CommandLine& line) {
-  const std::optional<std::string> current = CurrentFolder(files);
+int CheckRun(FileServices& files, const CommandLine& line,
+             const std::optional<std::string>& currentFolder) {
+  const std::optional<std::string>& current = Known(currentFolder);
   if (!current) return Stopped;
   const NamedFiles found = FindNamedFiles(files, *current, line.paths);
   const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
@@ -370,21 +373,24 @@ int WithReport(int status, bool writes) {
   return writes ? std::max(status, SomeNotWritten) : Stopped;
 }
 
-int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files);
+int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files,
+               const std::optional<std::string>& currentFolder);
 
 }  // namespace
 
-int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files) {
+int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files,
+                 const std::optional<std::string>& currentFolder) {
   const std::variant<CommandLine, UsageError> read = ReadCommandLine(args);
   const bool writes = std::holds_alternative<CommandLine>(read) &&
                       (std::get<CommandLine>(read).command == Command::Encrypt ||
                        std::get<CommandLine>(read).command == Command::Restore);
-  return WithReport(RunCommand(read, files), writes);
+  return WithReport(RunCommand(read, files, currentFolder), writes);
 }
 
 namespace {
 
-int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files) {
+int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& files,
+               const std::optional<std::string>& currentFolder) {
   if (const auto* error = std::get_if<UsageError>(&read)) {
     TellUser(error->message);
     return Stopped;
@@ -398,12 +404,12 @@ int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& 
       Console::WriteOut("txtcip-cli " TXTCIP_VERSION "\n");
       return AllWritten;
     case Command::Check:
-      return CheckRun(files, line);
+      return CheckRun(files, line, currentFolder);
     case Command::Encrypt:
     case Command::Restore:
       break;
   }
-  return WriteRun(files, line);
+  return WriteRun(files, line, currentFolder);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // each file's run did, on standard error, or as JSON lines on standard
 // output. Every rule of a run is the engine's; this holds none of its own.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,8 @@
 
 // The exit status: 0 when every file was written (check: every password
 // matches), 1 when some were not, 2 for a usage error or a run stopped
-// before anything was written. `args` are UTF-8, without the program's name.
-int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files);
+// before anything was written. `args` are UTF-8, without the program's name;
+// relative paths among them are read from `currentFolder`, the process's
+// current folder, nullopt when the system could not tell it.
+int RunTxtcipCli(const std::vector<std::string>& args, FileServices& files,
+                 const std::optional<std::string>& currentFolder);

@@ -7,6 +7,7 @@
 
 #include "cli/cli_run.h"
 #include "platform/console.h"
+#include "platform/current_folder.h"
 #include "platform/host_file_services.h"
 
 #ifdef _WIN32
@@ -38,8 +39,8 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     args.push_back(*arg);
   }
-  const std::optional<std::string> current = files.CurrentFolder();
-  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files);
+  const std::optional<std::string> current = CurrentFolder();
+  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files, current);
 }
 #else
 #include <stdlib.h>
@@ -51,6 +52,6 @@ int main(int argc, char* argv[]) {
   if (::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
   Console::Start();
   HostFileServices files;
-  return RunTxtcipCli(std::vector<std::string>(argv + 1, argv + argc), files);
+  return RunTxtcipCli(std::vector<std::string>(argv + 1, argv + argc), files, CurrentFolder());
 }
 #endif

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/current_folder.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
@@ -567,7 +568,7 @@ std::string SystemErrorText(SystemError error) {
   return text;
 }
 
-std::optional<std::string> LinuxFileServices::CurrentFolder() {
+std::optional<std::string> CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
   for (;;) {
     if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
@@ -578,6 +579,8 @@ std::optional<std::string> LinuxFileServices::CurrentFolder() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::optional<std::string> LinuxFileServices::CurrentFolder() { return ::CurrentFolder(); }
 
 bool LinuxFileServices::IsFolder(const std::string& path) {
   struct stat info {};

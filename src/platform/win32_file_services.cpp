@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/current_folder.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
@@ -726,7 +727,7 @@ std::string SystemErrorText(SystemError error) {
   return *utf8;
 }
 
-std::optional<std::string> Win32FileServices::CurrentFolder() {
+std::optional<std::string> CurrentFolder() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
     const DWORD size = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
@@ -739,6 +740,8 @@ std::optional<std::string> Win32FileServices::CurrentFolder() {
     buffer.resize(size);
   }
 }
+
+std::optional<std::string> Win32FileServices::CurrentFolder() { return ::CurrentFolder(); }
 
 bool Win32FileServices::IsFolder(const std::string& path) {
   const std::optional<std::wstring> wide = SystemPath(path);
