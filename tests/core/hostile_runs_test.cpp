@@ -18,7 +18,6 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -309,13 +308,14 @@ std::vector<std::string> TemporaryNamesIn(const std::string& folder) {
 // temporary file is unnamed. Where the file system refuses unnamed files,
 // the named one stays behind, held by no one, and the next run removes it.
 TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
+  bool unnamedLeftOut = false;
   for (const bool unnamed : {true, false}) {
     SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
     Place place;
     if (unnamed) {
       const int probe = ::open(place.state.DestDir.c_str(), O_TMPFILE | O_WRONLY, 0600);
       if (probe < 0) {
-        std::cout << "the file system of the temporary folder has no O_TMPFILE\n";
+        unnamedLeftOut = true;
         continue;
       }
       ::close(probe);
@@ -361,6 +361,10 @@ TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
     EXPECT_EQ(ReadBytes(place.Dest("other.txt")), "other");
     EXPECT_NE(ReadBytes(place.Dest("big.CIP")), "earlier");
   }
+  // The named temporary file has run; the unnamed one is told.
+  if (unnamedLeftOut)
+    GTEST_SKIP() << "the file system of the temporary folder has no O_TMPFILE, so the run with "
+                    "an unnamed temporary file was left out";
 }
 
 #endif

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -197,11 +196,12 @@ TEST(Win32OnDisk, Outcomes) {
          SetAttributes(p.Dest("memo.txt"), FILE_ATTRIBUTE_NORMAL);
        }},
   };
+  std::string leftOut;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     Place place;
     if (!c.arrange(place)) {
-      std::cout << "no short names on this file system: " << c.title << " left out\n";
+      leftOut += leftOut.empty() ? c.title : std::string("; ") + c.title;
       continue;
     }
     Win32FileServices files;
@@ -213,6 +213,8 @@ TEST(Win32OnDisk, Outcomes) {
     ASSERT_FALSE(place.window.Messages().empty());
     c.check(place);
   }
+  // The cases the system could make have run; the others are told.
+  if (!leftOut.empty()) GTEST_SKIP() << "no short names on this file system, left out: " << leftOut;
 }
 
 std::string SystemFolder() {
