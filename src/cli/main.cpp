@@ -16,6 +16,10 @@
 #include "platform/running_mark.h"
 #include "platform/text_encoding.h"
 
+// The wide entry point of a console program (-municode), which no header
+// declares.
+int wmain(int argc, wchar_t* argv[]);
+
 int wmain(int argc, wchar_t* argv[]) {
   Console::Start();
   // Found by the installer, which asks for the program to be closed first.

@@ -199,6 +199,8 @@ std::optional<std::string> ReadHidden(std::string_view prompt) {
   return WideToUtf8(line);
 }
 
+namespace {
+
 // Reads the line from `handle` up to its first line break or its end.
 Line ReadLineFrom(HANDLE handle) {
   Line line;
@@ -219,6 +221,8 @@ Line ReadLineFrom(HANDLE handle) {
   line.end = LineRead::Read;
   return line;
 }
+
+}  // namespace
 
 Line ReadLine(int fd, std::chrono::milliseconds wait) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
