@@ -299,7 +299,10 @@ LRESULT CALLBACK FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // The buttons of the next message box, renamed as the box opens: MessageBox
 // names its buttons in the system's language, and the program's boxes have
-// buttons of their own words.
+// buttons of their own words. A task dialog (TaskDialogIndirect) would take
+// the words without a hook, but under Wine 8 it lays the box out otherwise
+// (wider, its text wrapped elsewhere, the button at the right rather than
+// centred) and Escape does not close it, so the boxes stay MessageBox's.
 struct ButtonTexts {
   std::wstring ok;
   std::wstring cancel;
