@@ -14,6 +14,12 @@ inline constexpr std::string_view PasswordEmpty = "Ｐａｓｓｗｏｒｄを�
 inline constexpr std::string_view PasswordShort = "Ｐａｓｓｗｏｒｄは７桁入力して下さい！";
 inline constexpr std::string_view NoMark = "元ファイルを選択して下さい！";
 inline constexpr std::string_view ConfirmRun = "これでよろしいか？";
+// The boxes' own words: the confirmation's caption and its two buttons, the
+// one that goes on first, and the one button of every other box.
+inline constexpr std::string_view ConfirmCaption = "確認";
+inline constexpr std::string_view ConfirmYes = "はい(&Y)";
+inline constexpr std::string_view ConfirmCancel = "ｷｬﾝｾﾙ";
+inline constexpr std::string_view OkButton = "OK";
 inline constexpr std::string_view WrongPassword = "正しいPasswordを入力して下さい！";
 inline constexpr std::string_view EncryptionDone = "暗号化処理が完了しました！";
 inline constexpr std::string_view RestorationDone = "復元処理が完了しました！";

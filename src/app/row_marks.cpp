@@ -1,7 +1,5 @@
 #include "app/row_marks.h"
 
-#include <algorithm>
-
 namespace {
 
 void MarkAllRows(const SharedState& state, WindowOperations& window, char mark) {
@@ -43,25 +41,4 @@ void ToggleCurrentRow(const SharedState& state, WindowOperations& window) {
   if (row < 0 || row >= state.FileCount) return;
   const std::string text = window.RowText(row);
   window.SetRowText(row, WithMark(text, IsMarked(text) ? MarkOff : MarkOn));
-}
-
-int StartRow(const SharedState& state, int current) {
-  if (current >= 0 || state.FileCount <= 0) return current;
-  return 0;
-}
-
-int RowAfterKey(const SharedState& state, int current, RowKey key) {
-  const int last = state.FileCount - 1;
-  if (last < 0) return current;
-  switch (key) {
-    case RowKey::Up:
-      return std::clamp(current - 1, 0, last);
-    case RowKey::Down:
-      return std::clamp(current + 1, 0, last);
-    case RowKey::Home:
-      return 0;
-    case RowKey::End:
-      return last;
-  }
-  return current;
 }

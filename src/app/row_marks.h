@@ -25,14 +25,3 @@ void SelectAllRows(const SharedState& state, WindowOperations& window);
 void ClearAllRows(const SharedState& state, WindowOperations& window);
 // Toggles the current row; nothing happens without one or below the files.
 void ToggleCurrentRow(const SharedState& state, WindowOperations& window);
-
-// The keys that move the list's current row.
-enum class RowKey { Up, Down, Home, End };
-
-// The row that is current once the list has the focus: the current row, or
-// the first file when there is none; none (-1) while no file is listed.
-int StartRow(const SharedState& state, int current);
-// The row `key` moves the current row to from `current`. The keys move among
-// the files only, never onto the empty rows below them; without files they
-// move nothing.
-int RowAfterKey(const SharedState& state, int current, RowKey key);

@@ -53,7 +53,8 @@ struct ControlDesign {
 
 namespace WindowDesign {
 
-inline constexpr std::string_view Caption = " ファイルの暗号化／復元　Ver 1.40";
+// The version is the project's (TXTCIP_WINDOW_VERSION, from CMake).
+inline constexpr std::string_view Caption = " ファイルの暗号化／復元　Ver " TXTCIP_WINDOW_VERSION;
 inline constexpr int ClientWidth = 472;
 inline constexpr int ClientHeight = 368;
 // The design's pixels are those of a screen of 96 dots per inch.

@@ -25,18 +25,15 @@
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
 #include <utility>
 
+#include "app/list_keys.h"
 #include "app/messages.h"
 #include "app/password_limit.h"
+#include "app/row_marks.h"
 #include "app/start_up.h"
 #include "app/window_design.h"
-#include "app/encryption_run.h"
-#include "app/restoration_run.h"
-#include "app/folder_scan.h"
-#include "app/row_marks.h"
+#include "app/window_placement.h"
 #include "platform/text_encoding.h"
 #include "qt/window_accessibility.h"
 
@@ -101,61 +98,64 @@ class FixedRowHeight : public QStyledItemDelegate {
   }
 };
 
-// The key of `event` that moves the current row, if it is one. The list
-// shows all its rows at once, so a page up or down goes as far as Home or
-// End.
-std::optional<RowKey> RowKeyOf(const QKeyEvent* event) {
-  if (event->modifiers().testFlag(Qt::AltModifier)) return std::nullopt;
+// The list's name for the key of `event`; the keypad's Enter is Enter.
+ListKey ListKeyOf(const QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Up:
-      return RowKey::Up;
+      return ListKey::Up;
     case Qt::Key_Down:
-      return RowKey::Down;
+      return ListKey::Down;
     case Qt::Key_Home:
-    case Qt::Key_PageUp:
-      return RowKey::Home;
+      return ListKey::Home;
     case Qt::Key_End:
+      return ListKey::End;
+    case Qt::Key_PageUp:
+      return ListKey::PageUp;
     case Qt::Key_PageDown:
-      return RowKey::End;
+      return ListKey::PageDown;
+    case Qt::Key_Space:
+      return ListKey::Space;
+    case Qt::Key_A:
+      return ListKey::A;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return ListKey::Enter;
     default:
-      return std::nullopt;
+      return ListKey::Other;
   }
+}
+
+KeyModifiers ModifiersOf(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers held = event->modifiers();
+  return {.control = held.testFlag(Qt::ControlModifier),
+          .shift = held.testFlag(Qt::ShiftModifier),
+          .alt = held.testFlag(Qt::AltModifier)};
 }
 
 // The file list raises one click notification for each left press on a row,
 // when its button comes up, wherever the mouse then is; a press that drags
 // onto other rows makes the last of them current, and the notification is
-// for that row, and one for Space. A key that moves the current row moves
-// it and marks nothing: a user who listens down a list, with a screen
-// reader or without, changes no mark by passing it.
+// for that row. Its keys are the window's (Form1Shape::PressListKey).
 // Qt's own signals do not line up with that: `clicked` needs the release on
 // the pressed row and comes once for a double click, and `currentRowChanged`
 // fires for mouse and keyboard alike and never for the current row.
 //
-// The keys move among the listed files only, and the list that takes the
-// focus other than by a press starts at its first file, so that the first key
-// already acts on a row the user sees framed.
+// The list that takes the focus other than by a press starts at its first
+// file, so that the first key already acts on a row the user sees framed.
 class FileListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
-  std::function<void()> onClick;
-  std::function<void()> onSelectAll;
-  std::function<void()> onClearAll;
-  std::function<void()> onEnter;
-  // The row the list starts at, and the row a key moves to, from the
-  // current one.
-  std::function<int(int current)> startRow;
-  std::function<int(int current, RowKey key)> rowAfterKey;
+  // The window whose list this is.
+  Form1Shape* form = nullptr;
 
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QListWidget::focusInEvent(event);
     // A press picks its own row, and a press below the rows leaves the
     // list without one.
-    if (event->reason() == Qt::MouseFocusReason || !startRow) return;
-    const int start = startRow(currentRow());
-    if (start != currentRow()) setCurrentRow(start);
+    if (event->reason() == Qt::MouseFocusReason || form == nullptr) return;
+    form->ShowStartRow();
     // A reader hears of the list first, then of the row it lands on.
     QTimer::singleShot(0, this, [this] { TellCurrentRow(this); });
   }
@@ -185,38 +185,11 @@ class FileListBox : public QListWidget {
     QListWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !pressedOnRow_) return;
     pressedOnRow_ = false;
-    Notify();
+    if (form != nullptr) form->ListBox1Click();
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    // The keys that stand for the mouse: Space for a click on the current
-    // row, Ctrl+A and Ctrl+Shift+A for the select-all and clear-all
-    // buttons, Enter for the run button that is enabled.
-    const Qt::KeyboardModifiers modifiers =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
-      Notify();
-      return;
-    }
-    if (event->key() == Qt::Key_A && modifiers == Qt::ControlModifier) {
-      if (onSelectAll) onSelectAll();
-      return;
-    }
-    if (event->key() == Qt::Key_A && modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
-      if (onClearAll) onClearAll();
-      return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        modifiers == Qt::NoModifier) {
-      if (onEnter) onEnter();
-      return;
-    }
-    if (const std::optional<RowKey> key = RowKeyOf(event); key && rowAfterKey) {
-      const int before = currentRow();
-      const int after = rowAfterKey(before, *key);
-      if (after != before) setCurrentRow(after);
-      return;
-    }
+    if (form != nullptr && form->PressListKey(ListKeyOf(event), ModifiersOf(event))) return;
     QListWidget::keyPressEvent(event);
   }
 
@@ -231,10 +204,6 @@ class FileListBox : public QListWidget {
     }
     pressedOnRow_ = true;
     return true;
-  }
-
-  void Notify() {
-    if (onClick) onClick();
   }
 
   // Set from a left press on a row until its release.
@@ -374,7 +343,7 @@ static void LoadPictures() {
 }
 
 TForm1::TForm1(SharedState& state, FileServices& files, QWidget* parent)
-    : QWidget(parent), state_(state), files_(files) {
+    : QWidget(parent), Form1Shape(state, files) {
   // Before the first control exists, so that none is ever told otherwise.
   InstallWindowAccessibility();
   LoadPictures();
@@ -511,12 +480,7 @@ QListWidget* TForm1::MakeFileList(QWidget* parent) {
   auto* list = new FileListBox(parent);
   // Named at once: the name tells accessibility which list this is.
   list->setObjectName(QStringLiteral("ListBox1"));
-  list->onClick = [this] { ListBox1Click(); };
-  list->onSelectAll = [this] { SpButtonAllSelectClick(); };
-  list->onClearAll = [this] { SpButtonAllClearClick(); };
-  list->onEnter = [this] { StartEnabledRun(); };
-  list->startRow = [this](int current) { return StartRow(state_, current); };
-  list->rowAfterKey = [this](int current, RowKey key) { return RowAfterKey(state_, current, key); };
+  list->form = this;
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -547,15 +511,11 @@ void TForm1::ConnectEvents() {
   connect(EditPassword, &QLineEdit::returnPressed, this, [this] { StartEnabledRun(); });
 }
 
-void TForm1::StartEnabledRun() {
-  // At most one run button is ever enabled; with neither, Enter does what a
-  // click on a disabled button does: nothing.
-  if (SpButtonCipher->isEnabled()) {
-    SpButtonCipherClick();
-  } else if (SpButtonRestor->isEnabled()) {
-    SpButtonRestorClick();
-  }
+bool TForm1::IsRunButtonEnabled(RunButton button) {
+  return (button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor)->isEnabled();
 }
+
+void TForm1::MakeRowCurrent(int row) { ListBox1->setCurrentRow(row); }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
   // Alt+F4 ends the program where no window manager takes the key first.
@@ -577,29 +537,16 @@ void TForm1::FormCreate() {
   ::FormCreate(state_, *this, files_);
 }
 
-void TForm1::InitForm() { ::InitForm(state_, *this, files_); }
-void TForm1::GetDirectory() { ::GetDirectory(state_, files_); }
-void TForm1::CheckMakeSubDir() { ::CheckMakeSubDir(state_, files_); }
-void TForm1::InitTxtArray() { ::InitTxtArray(state_); }
-void TForm1::InitCipArray() { ::InitCipArray(state_); }
-void TForm1::TxtCheck() { ::TxtCheck(state_, *this, files_); }
-void TForm1::CipCheck() { ::CipCheck(state_, *this, files_); }
-void TForm1::IconOff() { ::IconOff(*this); }
-void TForm1::SpButtonExitClick() { Close(); }
 // A reader hears what became of every mark at once, in the words of the
 // button that does it.
 void TForm1::SpButtonAllSelectClick() {
-  SelectAllRows(state_, *this);
+  Form1Shape::SpButtonAllSelectClick();
   if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllSelect")->text));
 }
 void TForm1::SpButtonAllClearClick() {
-  ClearAllRows(state_, *this);
+  Form1Shape::SpButtonAllClearClick();
   if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllClear")->text));
 }
-void TForm1::ListBox1Click() { ToggleCurrentRow(state_, *this); }
-void TForm1::SpButtonCipherClick() { EncryptionRun(state_, *this, files_); }
-void TForm1::InitDFArray() { ::InitDFArray(state_); }
-void TForm1::SpButtonRestorClick() { RestorationRun(state_, *this, files_); }
 
 std::string TForm1::RowText(int row) {
   const QListWidgetItem* item = ListBox1->item(row);
@@ -670,17 +617,18 @@ int TForm1::AskUser(QMessageBox::Icon icon, const QString& caption, const std::s
 
 void TForm1::ShowMessage(const std::string& text) {
   // An information message shows its text alone, without an icon.
-  AskUser(QMessageBox::NoIcon, FromUtf8(Messages::AppTitle), text, {QStringLiteral("OK")});
+  AskUser(QMessageBox::NoIcon, FromUtf8(Messages::AppTitle), text, {FromUtf8(Messages::OkButton)});
 }
 
 ConfirmAnswer TForm1::Confirm(const std::string& text) {
-  const int chosen = AskUser(QMessageBox::Question, QString::fromUtf8("確認"), text,
-                             {QString::fromUtf8("はい(&Y)"), QString::fromUtf8("ｷｬﾝｾﾙ")});
+  const int chosen = AskUser(QMessageBox::Question, FromUtf8(Messages::ConfirmCaption), text,
+                             {FromUtf8(Messages::ConfirmYes), FromUtf8(Messages::ConfirmCancel)});
   return chosen == 0 ? ConfirmAnswer::Yes : ConfirmAnswer::Cancel;
 }
 
 void TForm1::ShowError(const std::string& text) {
-  AskUser(QMessageBox::Critical, FromUtf8(Messages::AppTitle), text, {QStringLiteral("OK")});
+  AskUser(QMessageBox::Critical, FromUtf8(Messages::AppTitle), text,
+          {FromUtf8(Messages::OkButton)});
 }
 
 void TForm1::Close() { close(); }

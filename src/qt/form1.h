@@ -9,10 +9,9 @@
 #include <QWidget>
 #include <string>
 
+#include "app/form1_shape.h"
 #include "app/shared_state.h"
 #include "app/window_design.h"
-#include "app/window_operations.h"
-#include "app/window_placement.h"
 #include "platform/file_services.h"
 
 class QFrame;
@@ -23,7 +22,7 @@ class QKeyEvent;
 class QListWidget;
 class QToolButton;
 
-class TForm1 : public QWidget, public WindowOperations {
+class TForm1 : public QWidget, public Form1Shape {
   Q_OBJECT
 
  public:
@@ -33,22 +32,9 @@ class TForm1 : public QWidget, public WindowOperations {
   TForm1(SharedState& state, FileServices& files, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  void FormCreate();
-  void InitForm();
-  void GetDirectory();
-  void CheckMakeSubDir();
-  void InitTxtArray();
-  void InitCipArray();
-  void TxtCheck();
-  void CipCheck();
-  void IconOff();
-  void SpButtonExitClick();
-  void SpButtonAllSelectClick();
-  void SpButtonAllClearClick();
-  void ListBox1Click();
-  void SpButtonCipherClick();
-  void InitDFArray();
-  void SpButtonRestorClick();
+  void FormCreate() override;
+  void SpButtonAllSelectClick() override;
+  void SpButtonAllClearClick() override;
 
   std::string RowText(int row) override;
   void SetRowText(int row, const std::string& text) override;
@@ -64,6 +50,8 @@ class TForm1 : public QWidget, public WindowOperations {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool IsRunButtonEnabled(RunButton button) override;
+  void MakeRowCurrent(int row) override;
 
  private:
   void BuildControls();
@@ -72,17 +60,11 @@ class TForm1 : public QWidget, public WindowOperations {
   template <typename Widget>
   Widget* Find(const char* name);
   void ConnectEvents();
-  // Enter in the password field or the list: a click on the run button
-  // that is enabled, if one is.
-  void StartEnabledRun();
   // The one place that opens a message box: beeps, shows the box modally and
   // returns the index of the button chosen. Closing the box counts as its
   // last button.
   int AskUser(QMessageBox::Icon icon, const QString& caption, const std::string& text,
               const QStringList& buttons);
-
-  SharedState& state_;
-  FileServices& files_;
 
   QFrame* PanelBar = nullptr;
   QFrame* Panel1 = nullptr;

@@ -8,15 +8,13 @@
 #include <optional>
 #include <utility>
 
+#include "app/list_keys.h"
 #include "app/messages.h"
 #include "app/password_limit.h"
+#include "app/row_marks.h"
 #include "app/start_up.h"
 #include "app/window_design.h"
 #include "app/window_placement.h"
-#include "app/encryption_run.h"
-#include "app/restoration_run.h"
-#include "app/folder_scan.h"
-#include "app/row_marks.h"
 #include "platform/text_encoding.h"
 #include "win32/control_accessible.h"
 #include "win32/resource_ids.h"
@@ -27,7 +25,6 @@
 namespace {
 
 constexpr wchar_t FormClass[] = L"TxtcipForm1";
-constexpr wchar_t FormProperty[] = L"TxtcipForm";
 
 constexpr DWORD FormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
@@ -82,131 +79,125 @@ bool ControlKeyDown() { return GetKeyState(VK_CONTROL) < 0; }
 bool ShiftKeyDown() { return GetKeyState(VK_SHIFT) < 0; }
 bool AltKeyDown() { return GetKeyState(VK_MENU) < 0; }
 
+KeyModifiers HeldModifiers() {
+  return {.control = ControlKeyDown(), .shift = ShiftKeyDown(), .alt = AltKeyDown()};
+}
+
+TForm1* FormOf(DWORD_PTR subclassData) { return reinterpret_cast<TForm1*>(subclassData); }
+
 // The dialog manager of the message loop takes Enter for the default button
 // of a dialog; a field that starts a run on Enter asks for the key itself.
 LRESULT WantEnter(HWND window, WPARAM wParam, LPARAM lParam) {
-  LRESULT code = CallBase(window, WM_GETDLGCODE, wParam, lParam);
+  LRESULT code = DefSubclassProc(window, WM_GETDLGCODE, wParam, lParam);
   const auto* message = reinterpret_cast<const MSG*>(lParam);
   if (message != nullptr && message->message == WM_KEYDOWN && message->wParam == VK_RETURN)
     code |= DLGC_WANTMESSAGE;
   return code;
 }
 
-TForm1* FormOf(HWND window) {
-  return static_cast<TForm1*>(GetPropW(GetAncestor(window, GA_ROOT), FormProperty));
-}
-
-// The key that moves the list's current row, if `key` is one. The list shows
-// all its rows at once, so a page up or down goes as far as Home or End;
-// the list box takes Left and Right for Up and Down.
-std::optional<RowKey> RowKeyOf(WPARAM key) {
+// The list's name for a virtual key. The list box takes Left and Right for
+// Up and Down.
+ListKey ListKeyOf(WPARAM key) {
   switch (key) {
     case VK_UP:
     case VK_LEFT:
-      return RowKey::Up;
+      return ListKey::Up;
     case VK_DOWN:
     case VK_RIGHT:
-      return RowKey::Down;
+      return ListKey::Down;
     case VK_HOME:
-    case VK_PRIOR:
-      return RowKey::Home;
+      return ListKey::Home;
     case VK_END:
+      return ListKey::End;
+    case VK_PRIOR:
+      return ListKey::PageUp;
     case VK_NEXT:
-      return RowKey::End;
+      return ListKey::PageDown;
+    case VK_SPACE:
+      return ListKey::Space;
+    case 'A':
+      return ListKey::A;
+    case VK_RETURN:
+      return ListKey::Enter;
     default:
-      return std::nullopt;
+      return ListKey::Other;
   }
 }
 
-// The list raises one click notification for each left press on a row, when
-// its button comes up (the row the press or its drag ended on is current by
-// then), and one for Space. A key that moves the current row moves it and
-// marks nothing: a user who listens down a list, with a screen reader or
-// without, changes no mark by passing it. The list box's own LBN_SELCHANGE
-// comes neither for a click on the current row nor for every key.
-//
-// The keys move among the listed files only, and the list that takes the
-// focus other than by a press starts at its first file, so that the first key
-// already acts on the row the list box frames: left to itself, the list box
-// frames its first row without making it current.
-LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  static bool pressedOnRow = false;
+// What the list's subclass keeps between messages: the window it belongs to
+// and the press being handled. The subclass owns it and deletes it as the
+// list goes.
+struct ListPress {
+  TForm1* form;
+  bool onRow = false;
   // Set while a press is handled: the press picks its own row, and a press
   // below the rows leaves the list without one.
-  static bool pressing = false;
+  bool pressing = false;
+};
+
+// The list raises one click notification for each left press on a row, when
+// its button comes up (the row the press or its drag ended on is current by
+// then). Its keys are the window's (Form1Shape::PressListKey). The list box's
+// own LBN_SELCHANGE comes neither for a click on the current row nor for
+// every key.
+//
+// The list that takes the focus other than by a press starts at its first
+// file, so that the first key already acts on the row the list box frames:
+// left to itself, the list box frames its first row without making it
+// current.
+LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                          DWORD_PTR data) {
+  auto* press = reinterpret_cast<ListPress*>(data);
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const auto hit = static_cast<DWORD>(SendMessageW(window, LB_ITEMFROMPOINT, 0, lParam));
       const auto count = static_cast<DWORD>(SendMessageW(window, LB_GETCOUNT, 0, 0));
-      pressedOnRow = HIWORD(hit) == 0 && LOWORD(hit) < count;
-      pressing = true;
+      press->onRow = HIWORD(hit) == 0 && LOWORD(hit) < count;
+      press->pressing = true;
       // A press below the rows changes nothing.
-      if (!pressedOnRow) {
+      if (!press->onRow) {
         SetFocus(window);
-        pressing = false;
+        press->pressing = false;
         return 0;
       }
-      const LRESULT result = CallBase(window, message, wParam, lParam);
-      pressing = false;
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      press->pressing = false;
       return result;
     }
     case WM_SETFOCUS: {
-      const LRESULT result = CallBase(window, message, wParam, lParam);
-      if (TForm1* form = FormOf(window); form != nullptr && !pressing) form->ShowStartRow();
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      if (!press->pressing) press->form->ShowStartRow();
       return result;
     }
     case WM_LBUTTONUP: {
-      const LRESULT result = CallBase(window, message, wParam, lParam);
-      if (pressedOnRow) {
-        pressedOnRow = false;
-        if (TForm1* form = FormOf(window)) form->ListBox1Click();
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      if (press->onRow) {
+        press->onRow = false;
+        press->form->ListBox1Click();
       }
       return result;
     }
     case WM_GETDLGCODE:
       return WantEnter(window, wParam, lParam);
     case WM_GETOBJECT:
-      if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
-      break;
+      return press->form->AnswerGetObject(window, wParam, lParam);
     case WM_CHAR:
       // Space, Enter and Ctrl+A are keys of their own here; as characters
       // they would make the list jump to a row that begins with them.
       if (wParam == L' ' || wParam == L'\r' || wParam == 0x01) return 0;
       break;
-    case WM_KEYDOWN: {
-      TForm1* owner = FormOf(window);
-      // The keys that stand for the mouse: Space for a click on the current
-      // row, Ctrl+A and Ctrl+Shift+A for the select-all and clear-all
-      // buttons, Enter for the run button that is enabled.
-      if (owner != nullptr && !AltKeyDown()) {
-        if (wParam == VK_SPACE && !ControlKeyDown() && !ShiftKeyDown()) {
-          owner->ListBox1Click();
-          return 0;
-        }
-        if (wParam == 'A' && ControlKeyDown()) {
-          if (ShiftKeyDown()) {
-            owner->SpButtonAllClearClick();
-          } else {
-            owner->SpButtonAllSelectClick();
-          }
-          return 0;
-        }
-        if (wParam == VK_RETURN && !ControlKeyDown() && !ShiftKeyDown()) {
-          owner->StartEnabledRun();
-          return 0;
-        }
-        if (const std::optional<RowKey> key = RowKeyOf(wParam)) {
-          owner->MoveCurrentRow(*key);
-          return 0;
-        }
-      }
-      return CallBase(window, message, wParam, lParam);
-    }
+    case WM_KEYDOWN:
+      if (press->form->PressListKey(ListKeyOf(wParam), HeldModifiers())) return 0;
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, ListProc, id);
+      delete press;
+      break;
     default:
       break;
   }
-  return CallBase(window, message, wParam, lParam);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 std::wstring WindowText(HWND window) {
@@ -259,16 +250,16 @@ std::wstring ClipboardText(HWND owner) {
   return text;
 }
 
-LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                              DWORD_PTR data) {
   switch (message) {
     case WM_GETDLGCODE:
       return WantEnter(window, wParam, lParam);
     case WM_GETOBJECT:
-      if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
-      break;
+      return FormOf(data)->AnswerGetObject(window, wParam, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_RETURN && !ControlKeyDown() && !ShiftKeyDown() && !AltKeyDown()) {
-        if (TForm1* form = FormOf(window)) form->StartEnabledRun();
+        FormOf(data)->StartEnabledRun();
         return 0;
       }
       break;
@@ -289,23 +280,29 @@ LRESULT CALLBACK PasswordProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_PASTE:
       InsertWhatFits(window, ClipboardText(window));
       return 0;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, PasswordProc, id);
+      break;
     default:
       break;
   }
-  return CallBase(window, message, wParam, lParam);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 // The folder field: an edit box that screen readers know by its caption.
-LRESULT CALLBACK FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_GETOBJECT) {
-    if (TForm1* form = FormOf(window)) return form->AnswerGetObject(window, wParam, lParam);
-  }
-  return CallBase(window, message, wParam, lParam);
+LRESULT CALLBACK FolderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                            DWORD_PTR data) {
+  if (message == WM_GETOBJECT) return FormOf(data)->AnswerGetObject(window, wParam, lParam);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, FolderProc, id);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 // The buttons of the next message box, renamed as the box opens: MessageBox
-// names its buttons in the system's language, and the confirmation's are
-// "はい(&Y)" and "ｷｬﾝｾﾙ".
+// names its buttons in the system's language, and the program's boxes have
+// buttons of their own words. A task dialog (TaskDialogIndirect) would take
+// the words without a hook, but under Wine 8 it lays the box out otherwise
+// (wider, its text wrapped elsewhere, the button at the right rather than
+// centred) and Escape does not close it, so the boxes stay MessageBox's.
 struct ButtonTexts {
   std::wstring ok;
   std::wstring cancel;
@@ -326,7 +323,7 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(files) {
+TForm1::TForm1(SharedState& state, FileServices& files) : Form1Shape(state, files) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClasses();
@@ -354,10 +351,10 @@ TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(
   // lands on, whose scale only the window can tell.
   const SIZE designSize =
       OuterSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight, FormStyle, 96);
-  Form1 = CreateWindowExW(0, FormClass, WideFromUtf8(WindowDesign::Caption).c_str(), FormStyle,
-                          CW_USEDEFAULT, CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr,
-                          nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetPropW(Form1, FormProperty, this);
+  // The window knows this TForm1 from its first message on (FormProc).
+  CreateWindowExW(0, FormClass, WideFromUtf8(WindowDesign::Caption).c_str(), FormStyle,
+                  CW_USEDEFAULT, CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr, nullptr,
+                  GetModuleHandleW(nullptr), this);
   dpi_ = DpiOf(Form1);
   const SIZE outer = OuterSize(Scaled(WindowDesign::ClientWidth, dpi_),
                                Scaled(WindowDesign::ClientHeight, dpi_), FormStyle, dpi_);
@@ -370,7 +367,9 @@ TForm1::TForm1(SharedState& state, FileServices& files) : state_(state), files_(
 
 TForm1::~TForm1() {
   if (IsWindow(Form1)) {
-    RemovePropW(Form1, FormProperty);
+    // The window goes without this TForm1, which is going too: its
+    // destruction ends no message loop.
+    SetWindowLongPtrW(Form1, GWLP_USERDATA, 0);
     DestroyWindow(Form1);
   }
   DeleteFonts();
@@ -512,11 +511,12 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
       HWND edit = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                 WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : ES_READONLY),
                                 parent, id, place);
+      const auto form = reinterpret_cast<DWORD_PTR>(this);
       if (password) {
         SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
-        Subclass(edit, PasswordProc);
+        SetWindowSubclass(edit, PasswordProc, 0, form);
       } else {
-        Subclass(edit, FolderProc);
+        SetWindowSubclass(edit, FolderProc, 0, form);
       }
       return edit;
     }
@@ -524,7 +524,7 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
       HWND list = CreateControl(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                 WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, parent,
                                 id, place);
-      Subclass(list, ListProc);
+      SetWindowSubclass(list, ListProc, 0, reinterpret_cast<DWORD_PTR>(new ListPress{this}));
       return list;
     }
   }
@@ -655,31 +655,23 @@ void TForm1::MakeRowCurrent(int row) {
   InvalidateRect(ListBox1, nullptr, TRUE);
 }
 
-void TForm1::ShowStartRow() {
-  const int current = CurrentRow();
-  const int start = StartRow(state_, current);
-  if (start != current) MakeRowCurrent(start);
-}
-
-void TForm1::MoveCurrentRow(RowKey key) {
-  const int current = CurrentRow();
-  const int after = RowAfterKey(state_, current, key);
-  if (after != current) MakeRowCurrent(after);
-}
-
-void TForm1::StartEnabledRun() {
-  // At most one run button is ever enabled; with neither, Enter does what a
-  // click on a disabled button does: nothing.
-  if (IsWindowEnabled(SpButtonCipher)) {
-    SpButtonCipherClick();
-  } else if (IsWindowEnabled(SpButtonRestor)) {
-    SpButtonRestorClick();
-  }
+bool TForm1::IsRunButtonEnabled(RunButton button) {
+  return IsWindowEnabled(button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor) != FALSE;
 }
 
 LRESULT CALLBACK TForm1::FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (auto* form = static_cast<TForm1*>(GetPropW(window, FormProperty)))
+  // The TForm1 comes with the window's creation; the few messages before it
+  // (WM_GETMINMAXINFO) are the system's alone.
+  if (message == WM_NCCREATE) {
+    auto* form =
+        static_cast<TForm1*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->Form1 = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  }
+  if (auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+    if (message == WM_NCDESTROY) SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     return form->HandleMessage(message, wParam, lParam);
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -780,22 +772,6 @@ void TForm1::FormCreate() {
   ::FormCreate(state_, *this, files_);
 }
 
-void TForm1::InitForm() { ::InitForm(state_, *this, files_); }
-void TForm1::GetDirectory() { ::GetDirectory(state_, files_); }
-void TForm1::CheckMakeSubDir() { ::CheckMakeSubDir(state_, files_); }
-void TForm1::InitTxtArray() { ::InitTxtArray(state_); }
-void TForm1::InitCipArray() { ::InitCipArray(state_); }
-void TForm1::TxtCheck() { ::TxtCheck(state_, *this, files_); }
-void TForm1::CipCheck() { ::CipCheck(state_, *this, files_); }
-void TForm1::IconOff() { ::IconOff(*this); }
-void TForm1::SpButtonExitClick() { Close(); }
-void TForm1::SpButtonAllSelectClick() { SelectAllRows(state_, *this); }
-void TForm1::SpButtonAllClearClick() { ClearAllRows(state_, *this); }
-void TForm1::ListBox1Click() { ToggleCurrentRow(state_, *this); }
-void TForm1::SpButtonCipherClick() { EncryptionRun(state_, *this, files_); }
-void TForm1::InitDFArray() { ::InitDFArray(state_); }
-void TForm1::SpButtonRestorClick() { RestorationRun(state_, *this, files_); }
-
 std::string TForm1::RowText(int row) {
   if (row < 0 || row >= FileLimit) return {};
   return rows_[static_cast<std::size_t>(row)];
@@ -863,19 +839,21 @@ int AskUser(HWND owner, UINT type, std::string_view caption, const std::string& 
 
 void TForm1::ShowMessage(const std::string& text) {
   // An information message shows its text alone, without an icon.
-  AskUser(Form1, MB_OK, Messages::AppTitle, text, {L"OK", L""});
+  AskUser(Form1, MB_OK, Messages::AppTitle, text, {WideFromUtf8(Messages::OkButton), L""});
 }
 
 ConfirmAnswer TForm1::Confirm(const std::string& text) {
   // Closing the box without an answer counts as Cancel, as MessageBox
   // reports it.
-  const int answer = AskUser(Form1, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1, "確認", text,
-                             {WideFromUtf8("はい(&Y)"), WideFromUtf8("ｷｬﾝｾﾙ")});
+  const int answer =
+      AskUser(Form1, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1, Messages::ConfirmCaption, text,
+              {WideFromUtf8(Messages::ConfirmYes), WideFromUtf8(Messages::ConfirmCancel)});
   return answer == IDOK ? ConfirmAnswer::Yes : ConfirmAnswer::Cancel;
 }
 
 void TForm1::ShowError(const std::string& text) {
-  AskUser(Form1, MB_OK | MB_ICONERROR, Messages::AppTitle, text, {L"OK", L""});
+  AskUser(Form1, MB_OK | MB_ICONERROR, Messages::AppTitle, text,
+          {WideFromUtf8(Messages::OkButton), L""});
 }
 
 void TForm1::Close() {

@@ -15,13 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/form1_shape.h"
 #include "app/shared_state.h"
 #include "app/window_design.h"
-#include "app/window_operations.h"
-#include "app/row_marks.h"
 #include "platform/file_services.h"
 
-class TForm1 : public WindowOperations {
+class TForm1 : public Form1Shape {
  public:
   // Builds the window, hidden, and runs its creation event, FormCreate, so
   // that the scan's messages appear before the window does. Both references
@@ -43,32 +42,8 @@ class TForm1 : public WindowOperations {
   // What a screen reader is told of the password field, the folder field or
   // the list: the answer to their WM_GETOBJECT.
   LRESULT AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam);
-  // Enter in the password field or the list: a click on the run button
-  // that is enabled, if one is.
-  void StartEnabledRun();
-  // The list has taken the focus other than by a press: it starts at its
-  // first file unless a row is current already.
-  void ShowStartRow();
-  // A key that moves the list's current row: the row it lands on is marked
-  // or cleared as a click on it would.
-  void MoveCurrentRow(RowKey key);
 
-  void FormCreate();
-  void InitForm();
-  void GetDirectory();
-  void CheckMakeSubDir();
-  void InitTxtArray();
-  void InitCipArray();
-  void TxtCheck();
-  void CipCheck();
-  void IconOff();
-  void SpButtonExitClick();
-  void SpButtonAllSelectClick();
-  void SpButtonAllClearClick();
-  void ListBox1Click();
-  void SpButtonCipherClick();
-  void InitDFArray();
-  void SpButtonRestorClick();
+  void FormCreate() override;
 
   std::string RowText(int row) override;
   void SetRowText(int row, const std::string& text) override;
@@ -81,6 +56,10 @@ class TForm1 : public WindowOperations {
   ConfirmAnswer Confirm(const std::string& text) override;
   void ShowError(const std::string& text) override;
   void Close() override;
+
+ protected:
+  bool IsRunButtonEnabled(RunButton button) override;
+  void MakeRowCurrent(int row) override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -97,12 +76,7 @@ class TForm1 : public WindowOperations {
   HBRUSH BrushOf(COLORREF colour);
   const ControlDesign* DesignOf(HWND control) const;
   void AddTooltip(HWND control, const wchar_t* hint);
-  // Makes `row` the list's current row, highlighted and framed, without a
-  // click notification.
-  void MakeRowCurrent(int row);
 
-  SharedState& state_;
-  FileServices& files_;
   // The rows' exact bytes; the list shows their UTF-8 reading.
   std::array<std::string, FileLimit> rows_;
   HFONT font_ = nullptr;

@@ -1,5 +1,6 @@
 #include "win32/window_classes.h"
 
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <memory>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr wchar_t PanelClass[] = L"TxtcipPanel";
 constexpr wchar_t SpeedButtonClass[] = L"TxtcipSpeedButton";
-constexpr wchar_t BaseProcedure[] = L"TxtcipBaseProcedure";
 
 HWND TopLevel(HWND window) { return GetAncestor(window, GA_ROOT); }
 
@@ -129,6 +129,12 @@ void PaintSpeedButton(HWND window, const SpeedButton& button) {
 }
 
 LRESULT CALLBACK SpeedButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The button's own record comes with its creation, so that every message
+  // after it finds the record.
+  if (message == WM_NCCREATE) {
+    const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+  }
   SpeedButton* button = ButtonOf(window);
   if (button == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   switch (message) {
@@ -206,17 +212,20 @@ LRESULT CALLBACK SpeedButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
   }
 }
 
-LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ForwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                UINT_PTR id, DWORD_PTR /*data*/) {
   if (IsChildNotification(message) && reinterpret_cast<HWND>(lParam) != window)
     return SendMessageW(TopLevel(window), message, wParam, lParam);
-  return CallBase(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(window, ForwardingProc, id);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
-HWND CreateChild(const wchar_t* className, HWND parent, int id, RECT geometry) {
+HWND CreateChild(const wchar_t* className, HWND parent, int id, RECT geometry,
+                 void* creationData = nullptr) {
   return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, geometry.left,
                          geometry.top, geometry.right, geometry.bottom, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                         GetModuleHandleW(nullptr), nullptr);
+                         GetModuleHandleW(nullptr), creationData);
 }
 
 }  // namespace
@@ -245,33 +254,16 @@ HWND CreatePanel(HWND parent, int id, RECT geometry) {
 HWND CreateSpeedButton(HWND parent, int id, RECT geometry, const wchar_t* caption,
                        COLORREF captionColour, std::wstring spokenName, HBITMAP picture,
                        HBITMAP largePicture) {
-  HWND window = CreateChild(SpeedButtonClass, parent, id, geometry);
-  if (window == nullptr) return nullptr;
   auto button = std::make_unique<SpeedButton>();
   button->captionColour = captionColour;
   button->spokenName = std::move(spokenName);
   button->picture = picture;
   button->largePicture = largePicture;
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(button.release()));
+  // The window takes its record as it is created and deletes it as it goes.
+  HWND window = CreateChild(SpeedButtonClass, parent, id, geometry, button.release());
+  if (window == nullptr) return nullptr;
   SetWindowTextW(window, caption);
   return window;
 }
 
-void ForwardChildNotifications(HWND window) { Subclass(window, ForwardingProc); }
-
-void Subclass(HWND window, WNDPROC procedure) {
-  const auto base = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
-  SetPropW(window, BaseProcedure, reinterpret_cast<HANDLE>(base));
-}
-
-LRESULT CallBase(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto base = reinterpret_cast<WNDPROC>(GetPropW(window, BaseProcedure));
-  // The control's own procedure is put back as the window goes, so that
-  // nothing of ours runs after it.
-  if (message == WM_NCDESTROY) {
-    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-    RemovePropW(window, BaseProcedure);
-  }
-  return CallWindowProcW(base, window, message, wParam, lParam);
-}
+void ForwardChildNotifications(HWND window) { SetWindowSubclass(window, ForwardingProc, 0, 0); }

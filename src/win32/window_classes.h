@@ -28,11 +28,6 @@ HWND CreateSpeedButton(HWND parent, int id, RECT geometry, const wchar_t* captio
 // window.
 void ForwardChildNotifications(HWND window);
 
-// Puts `procedure` in front of a standard control's own procedure, which
-// CallBase then calls for every message `procedure` does not keep.
-void Subclass(HWND window, WNDPROC procedure);
-LRESULT CallBase(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 // Whether a speed button shows the normal half of its picture; for tests,
 // which read the look back through the button.
 inline constexpr UINT SpeedButtonGetPicture = WM_APP + 40;

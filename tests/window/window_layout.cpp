@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/window_placement.h"
 #include "qt/form1.h"
 #include "support/label_text.h"
 #include "support/modal_box.h"

@@ -2,6 +2,8 @@
 // neither the leftmost nor at the top: centred across the primary screen and
 // 50 pixels below its top, on that screen and not on the one at the origin.
 
+#include "app/window_placement.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
