@@ -25,17 +25,17 @@
 #include <string_view>
 #include <vector>
 
+#include "app/encryption_run.h"
 #include "app/messages.h"
+#include "app/restoration_run.h"
+#include "app/row_marks.h"
 #include "app/shared_state.h"
 #include "app/start_up.h"
 #include "app/window_operations.h"
-#include "run/cipher_copy.h"
-#include "app/encryption_run.h"
-#include "run/replacing_output.h"
-#include "app/restoration_run.h"
-#include "app/row_marks.h"
 #include "platform/file_names.h"
 #include "platform/linux_file_services.h"
+#include "run/cipher_copy.h"
+#include "run/replacing_output.h"
 
 namespace {
 

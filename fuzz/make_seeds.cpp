@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "run/cipher_copy.h"
 #include "platform/file_names.h"
 #include "platform/linux_file_services.h"
 #include "platform/text_encoding.h"
+#include "run/cipher_copy.h"
 
 namespace {
 

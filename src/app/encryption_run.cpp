@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "run/run_engine.h"
+#include "app/row_marks.h"
 #include "app/run_preconditions.h"
 #include "app/run_report.h"
 #include "app/window_reasons.h"
-#include "app/row_marks.h"
+#include "run/run_engine.h"
 
 void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& files) {
   if (!CheckPasswordAndMarks(state, window)) return;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/shared_state.h"
 #include "app/row_marks.h"
+#include "app/shared_state.h"
 #include "platform/file_names.h"
 #include "run/run_names.h"
 

@@ -6,8 +6,8 @@
 #include "app/row_marks.h"
 #include "app/start_up.h"
 
-void Form1Shape::InitForm() { ::InitForm(state_, *this, files_); }
-void Form1Shape::GetDirectory() { ::GetDirectory(state_, files_); }
+void Form1Shape::InitForm() { ::InitForm(state_, *this, files_, startFolder_); }
+void Form1Shape::GetDirectory() { ::GetDirectory(state_, startFolder_); }
 void Form1Shape::CheckMakeSubDir() { ::CheckMakeSubDir(state_, files_); }
 void Form1Shape::InitTxtArray() { ::InitTxtArray(state_); }
 void Form1Shape::InitCipArray() { ::InitCipArray(state_); }

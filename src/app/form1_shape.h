@@ -7,6 +7,10 @@
 // maps its toolkit's keys and events onto these calls and draws; it keeps
 // its control fields, whose types are its toolkit's, itself.
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "app/list_keys.h"
 #include "app/shared_state.h"
 #include "app/window_operations.h"
@@ -14,8 +18,10 @@
 
 class Form1Shape : public WindowOperations {
  public:
-  // Both references must outlive the window.
-  Form1Shape(SharedState& state, FileServices& files) : state_(state), files_(files) {}
+  // Both references must outlive the window. `startFolder` is the folder
+  // the program was started in, as its main asked the system.
+  Form1Shape(SharedState& state, FileServices& files, std::optional<std::string> startFolder)
+      : state_(state), files_(files), startFolder_(std::move(startFolder)) {}
 
   // The window's creation: each window places itself on its screen first.
   virtual void FormCreate() = 0;
@@ -54,4 +60,5 @@ class Form1Shape : public WindowOperations {
 
   SharedState& state_;
   FileServices& files_;
+  const std::optional<std::string> startFolder_;
 };

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/shared_state.h"
-#include "run/cipher_copy.h"
 #include "platform/text_encoding.h"
+#include "run/cipher_copy.h"
 
 namespace {
 

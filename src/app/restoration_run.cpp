@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/messages.h"
-#include "app/shared_state.h"
+#include "app/row_marks.h"
 #include "app/run_preconditions.h"
 #include "app/run_report.h"
+#include "app/shared_state.h"
 #include "app/window_reasons.h"
-#include "app/row_marks.h"
 #include "platform/text_encoding.h"
 
 namespace {

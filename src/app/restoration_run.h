@@ -7,7 +7,7 @@
 
 #include "app/shared_state.h"
 #include "app/window_operations.h"
-#include "run/run_engine.h"
 #include "platform/file_services.h"
+#include "run/run_engine.h"
 
 void RestorationRun(SharedState& state, WindowOperations& window, FileServices& files);

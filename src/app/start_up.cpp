@@ -3,21 +3,23 @@
 #include <optional>
 #include <string>
 
-#include "app/messages.h"
 #include "app/folder_scan.h"
+#include "app/messages.h"
 #include "platform/file_names.h"
 
-void FormCreate(SharedState& state, WindowOperations& window, FileServices& files) {
+void FormCreate(SharedState& state, WindowOperations& window, FileServices& files,
+                const std::optional<std::string>& startFolder) {
   state.FirstMarked = 0;
   state.TxtFound = false;
-  InitForm(state, window, files);
+  InitForm(state, window, files, startFolder);
 }
 
-void InitForm(SharedState& state, WindowOperations& window, FileServices& files) {
+void InitForm(SharedState& state, WindowOperations& window, FileServices& files,
+              const std::optional<std::string>& startFolder) {
   IconOff(window);
   window.EnableControl(WindowControl::EditPassword);
   window.EnableControl(WindowControl::LabelMsg02);
-  GetDirectory(state, files);
+  GetDirectory(state, startFolder);
 
   // The system's own folder is no place for the working folders: an
   // administrator's prompt starts in it, and Wine falls back to it when it
@@ -58,9 +60,8 @@ void IconOff(WindowOperations& window) {
   window.EnableRunButton(RunButton::Restor, false);
 }
 
-void GetDirectory(SharedState& state, FileServices& files) {
-  std::optional<std::string> current = files.CurrentFolder();
-  state.BaseDir = current.value_or(std::string());
+void GetDirectory(SharedState& state, const std::optional<std::string>& startFolder) {
+  state.BaseDir = startFolder.value_or(std::string());
 }
 
 void CheckMakeSubDir(const SharedState& state, FileServices& files) {
@@ -72,4 +73,3 @@ void CheckMakeSubDir(const SharedState& state, FileServices& files) {
     [[maybe_unused]] const bool made = files.MakeFolder(*folder);
   }
 }
-

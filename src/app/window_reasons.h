@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/run_report.h"
 #include "app/window_operations.h"
 #include "run/run_engine.h"
-#include "app/run_report.h"
 
 std::string_view WindowReason(FileOutcome outcome);
 

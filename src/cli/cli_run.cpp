@@ -9,18 +9,18 @@
 #include <string>
 #include <variant>
 
-#include "run/run_engine.h"
 #include "cli/absolute_path.h"
 #include "cli/command_line.h"
 #include "cli/input_walk.h"
 #include "cli/password_source.h"
 #include "cli/person_text.h"
 #include "cli/progress_line.h"
-#include "run/run_names.h"
 #include "platform/console.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/open_file_room.h"
+#include "run/run_engine.h"
+#include "run/run_names.h"
 
 #ifndef TXTCIP_VERSION
 #define TXTCIP_VERSION "unknown"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_engine.h"
 #include "platform/file_services.h"
+#include "run/run_engine.h"
 
 enum class InputProblem {
   Missing,     // no such file or folder, or it cannot be looked at

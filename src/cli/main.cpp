@@ -28,8 +28,9 @@ int wmain(int argc, wchar_t* argv[]) {
   // and be gone: it says what it is and how it is used, and waits.
   if (argc == 1 && Console::HasOwnConsole()) {
     Console::WriteOut(HelpText);
-    Console::WriteOut("\ntxtcip-cli is used from a command prompt: open one (cmd), go to your\n"
-                      "folder and type a command as above.\n");
+    Console::WriteOut(
+        "\ntxtcip-cli is used from a command prompt: open one (cmd), go to your\n"
+        "folder and type a command as above.\n");
     Console::WaitForKey("\nPress any key to close this window.\n");
     return 0;
   }

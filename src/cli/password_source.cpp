@@ -4,10 +4,10 @@
 #include <chrono>
 
 #include "format/cipher_layout.h"
-#include "run/cipher_copy.h"
 #include "platform/console.h"
 #include "platform/file_services.h"
 #include "platform/text_encoding.h"
+#include "run/cipher_copy.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ std::variant<std::chrono::seconds, PasswordProblem> LineWait() {
   const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), seconds);
   if (error != std::errc() || end != text->data() + text->size() || seconds < 1 ||
       seconds > LongestWaitSeconds)
-    return PasswordProblem{std::string(WaitVariable) + " must be a whole number of seconds from 1 to " +
+    return PasswordProblem{std::string(WaitVariable) +
+                           " must be a whole number of seconds from 1 to " +
                            std::to_string(LongestWaitSeconds)};
   return std::chrono::seconds(seconds);
 }
@@ -60,9 +61,8 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
     const auto wait = LineWait();
     if (const auto* problem = std::get_if<PasswordProblem>(&wait)) return *problem;
     const std::chrono::seconds allowed = std::get<std::chrono::seconds>(wait);
-    const std::string where = line.passwordFile
-                                  ? *line.passwordFile
-                                  : "descriptor " + std::to_string(*line.passwordFd);
+    const std::string where =
+        line.passwordFile ? *line.passwordFile : "descriptor " + std::to_string(*line.passwordFd);
     const Console::Line read = line.passwordFile
                                    ? Console::ReadFileLine(*line.passwordFile, allowed)
                                    : Console::ReadLine(*line.passwordFd, allowed);
@@ -74,8 +74,9 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
     if (const auto problem = LineProblem(bytes, where)) return *problem;
     text = Console::LocaleToHost(bytes);
     if (!text)
-      return PasswordProblem{std::string(line.passwordFile ? "the password in " : "the password from ") +
-                             where + " is not text in the current locale"};
+      return PasswordProblem{
+          std::string(line.passwordFile ? "the password in " : "the password from ") + where +
+          " is not text in the current locale"};
   } else if (Console::HasEnvironment(PasswordVariable)) {
     text = Console::Environment(PasswordVariable);
     if (!text)

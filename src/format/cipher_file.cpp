@@ -129,8 +129,7 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
   return text;
 }
 
-std::string CipherHeader(std::string_view password, std::string_view extension,
-                         std::int32_t date) {
+std::string CipherHeader(std::string_view password, std::string_view extension, std::int32_t date) {
   std::string header = HeaderText(password, extension);
   for (char& c : header) c = static_cast<char>(Scramble(static_cast<unsigned char>(c)));
   header += "\r\n";

@@ -41,8 +41,7 @@ std::string HeaderText(std::string_view password, std::string_view extension);
 // scrambled, the date in signed decimal, each with its CR LF. `password` is
 // 7 CP932 bytes, `extension` the source's extension in CP932 (dot included,
 // or empty), `date` its packed time or -1.
-std::string CipherHeader(std::string_view password, std::string_view extension,
-                         std::int32_t date);
+std::string CipherHeader(std::string_view password, std::string_view extension, std::int32_t date);
 
 struct HeaderLines {
   std::string line1;  // either may be empty: a missing line reads as empty

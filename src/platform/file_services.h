@@ -204,8 +204,6 @@ class FileServices {
 
   // By path: start-up and the start of a run, and the tests' looks.
 
-  // The process's current folder as an absolute path.
-  virtual std::optional<std::string> CurrentFolder() = 0;
   virtual bool IsFolder(const std::string& path) = 0;
   [[nodiscard]] virtual bool MakeFolder(const std::string& path) = 0;
   // Every entry of a folder, "." and ".." and hidden ones included, sorted by

@@ -580,8 +580,6 @@ std::optional<std::string> CurrentFolder() {
   }
 }
 
-std::optional<std::string> LinuxFileServices::CurrentFolder() { return ::CurrentFolder(); }
-
 bool LinuxFileServices::IsFolder(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -30,7 +30,6 @@ class LinuxFileServices : public FileServices {
       : unnamedTemporaries_(unnamedTemporaries), freeMove_(freeMove), newFileMode_(NewFileMode()) {}
 
   SystemError LastError() override;
-  std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;

@@ -718,9 +718,9 @@ std::string SystemErrorText(SystemError error) {
   if (text != nullptr) LocalFree(text);
   // The system ends its texts with a period (a Japanese one with a full
   // stop) and a line break, which a message that goes on has no use for.
-  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
-                            words.back() == L' ' || words.back() == L'.' ||
-                            words.back() == L'\u3002'))
+  while (!words.empty() &&
+         (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ' ||
+          words.back() == L'.' || words.back() == L'\u3002'))
     words.pop_back();
   const std::optional<std::string> utf8 = WideToUtf8(words);
   if (words.empty() || !utf8) return "error " + std::to_string(error);
@@ -740,8 +740,6 @@ std::optional<std::string> CurrentFolder() {
     buffer.resize(size);
   }
 }
-
-std::optional<std::string> Win32FileServices::CurrentFolder() { return ::CurrentFolder(); }
 
 bool Win32FileServices::IsFolder(const std::string& path) {
   const std::optional<std::wstring> wide = SystemPath(path);

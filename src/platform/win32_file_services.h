@@ -18,7 +18,6 @@
 class Win32FileServices : public FileServices {
  public:
   SystemError LastError() override;
-  std::optional<std::string> CurrentFolder() override;
   bool IsFolder(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override;

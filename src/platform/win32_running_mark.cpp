@@ -1,6 +1,6 @@
-#include "platform/running_mark.h"
-
 #include <windows.h>
+
+#include "platform/running_mark.h"
 
 void HoldRunningMark() {
   // The handle stays open for the life of the process and goes with it,

@@ -342,8 +342,9 @@ static void LoadPictures() {
   Q_INIT_RESOURCE(resources);
 }
 
-TForm1::TForm1(SharedState& state, FileServices& files, QWidget* parent)
-    : QWidget(parent), Form1Shape(state, files) {
+TForm1::TForm1(SharedState& state, FileServices& files, std::optional<std::string> startFolder,
+               QWidget* parent)
+    : QWidget(parent), Form1Shape(state, files, std::move(startFolder)) {
   // Before the first control exists, so that none is ever told otherwise.
   InstallWindowAccessibility();
   LoadPictures();
@@ -534,18 +535,20 @@ void TForm1::FormCreate() {
     const QRect area = screen->geometry();
     move(area.x() + WindowLeft(area.width(), frameGeometry().width()), area.y() + WindowTop);
   }
-  ::FormCreate(state_, *this, files_);
+  ::FormCreate(state_, *this, files_, startFolder_);
 }
 
 // A reader hears what became of every mark at once, in the words of the
 // button that does it.
 void TForm1::SpButtonAllSelectClick() {
   Form1Shape::SpButtonAllSelectClick();
-  if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllSelect")->text));
+  if (state_.FileCount > 0)
+    TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllSelect")->text));
 }
 void TForm1::SpButtonAllClearClick() {
   Form1Shape::SpButtonAllClearClick();
-  if (state_.FileCount > 0) TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllClear")->text));
+  if (state_.FileCount > 0)
+    TellReader(this, FromUtf8(WindowDesign::Find("SpButtonAllClear")->text));
 }
 
 std::string TForm1::RowText(int row) {

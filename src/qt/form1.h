@@ -29,7 +29,8 @@ class TForm1 : public QWidget, public Form1Shape {
   // Builds the window and runs its creation event, FormCreate, so that the
   // scan's messages appear before the window does. Both references must
   // outlive the window.
-  TForm1(SharedState& state, FileServices& files, QWidget* parent = nullptr);
+  TForm1(SharedState& state, FileServices& files, std::optional<std::string> startFolder,
+         QWidget* parent = nullptr);
   ~TForm1() override;
 
   void FormCreate() override;

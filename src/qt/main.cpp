@@ -6,6 +6,7 @@
 
 #include "app/messages.h"
 #include "app/shared_state.h"
+#include "platform/current_folder.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral(TXTCIP_APP_ID));
   SharedState state;
   HostFileServices files;
-  TForm1 form(state, files);
+  TForm1 form(state, files, CurrentFolder());
   form.show();
   return QApplication::exec();
 }

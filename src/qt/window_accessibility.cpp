@@ -2,13 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QListWidget>
-#include <vector>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <vector>
 
 namespace {
 
@@ -125,7 +125,8 @@ class FileRowAccessible : public QAccessibleInterface {
     // The list is one of many choices: a marked row is a selected one, and
     // a reader tells its change on the row that has the focus as Space
     // makes it. The current row is the focused one.
-    state.selected = isValid() && list_->item(row_)->data(Qt::UserRole).toByteArray().startsWith('*');
+    state.selected =
+        isValid() && list_->item(row_)->data(Qt::UserRole).toByteArray().startsWith('*');
     state.focused = isValid() && list_->currentRow() == row_ && list_->hasFocus();
     if (!list_->isVisible()) state.invisible = true;
     return state;
@@ -195,7 +196,8 @@ QAccessibleInterface* WindowParts(const QString& className, QObject* object) {
   if (!object->isWidgetType()) return nullptr;
   if (className == QLatin1String("TForm1"))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
-  if (className == QLatin1String("QListWidget") && object->objectName() == QLatin1String("ListBox1"))
+  if (className == QLatin1String("QListWidget") &&
+      object->objectName() == QLatin1String("ListBox1"))
     return new FileListAccessible(static_cast<QListWidget*>(object));
   return nullptr;
 }

@@ -18,17 +18,6 @@
 
 namespace {
 
-// Starts the window in a fixed folder rather than the process's current one,
-// so that the folder field shows the same path on every run.
-class FixedFolderServices : public HostFileServices {
- public:
-  explicit FixedFolderServices(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> CurrentFolder() override { return folder_; }
-
- private:
-  std::string folder_;
-};
-
 bool PrepareFolder(const QString& folder) {
   QDir(folder).removeRecursively();
   if (!QDir().mkpath(folder + "/Txt")) return false;
@@ -55,8 +44,10 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   SharedState state;
-  FixedFolderServices files(folder.toStdString());
-  TForm1 form(state, files);
+  // The window starts in a fixed folder rather than the process's current
+  // one, so that the folder field shows the same path on every run.
+  HostFileServices files;
+  TForm1 form(state, files, folder.toStdString());
   form.findChild<QLineEdit*>("EditPassword")->setText("abcdefg");
   form.findChild<QListWidget*>("ListBox1")->setCurrentRow(0);
   form.ListBox1Click();

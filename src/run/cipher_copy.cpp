@@ -57,8 +57,8 @@ FileWrite Failed(FileOutcome outcome, SystemError error) {
 
 }  // namespace
 
-FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source,
-                          const TargetEntry& output, CipherWrite how) {
+FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source, const TargetEntry& output,
+                          CipherWrite how) {
   FileWrite outcome;
   std::unique_ptr<InputFile> in = files.OpenRead(source.folder, source.name, source.links);
   const std::optional<FileStamp> before =

@@ -88,8 +88,8 @@ struct FileWrite {
 // replaces an earlier file of that name. The source is checked as it
 // streams: a byte the body cannot carry, or an end mark with anything after
 // it, drops the output unfinished.
-FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source,
-                          const TargetEntry& output, CipherWrite how);
+FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source, const TargetEntry& output,
+                          CipherWrite how);
 
 // Writes the restored body of `cipher` to `output` (format/cipher_file.h,
 // RestoredBody): on any failure nothing replaces an earlier file of that

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "run/written_files.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
+#include "run/written_files.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "run/abandoned_temporaries.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
 #include "platform/text_encoding.h"
+#include "run/abandoned_temporaries.h"
 
 namespace {
 

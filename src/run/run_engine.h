@@ -22,13 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_services.h"
 #include "run/cipher_copy.h"
 #include "run/file_outcome.h"
-#include "run/run_names.h"
 #include "run/folder_tree.h"
+#include "run/run_names.h"
 #include "run/run_stop.h"
 #include "run/written_files.h"
-#include "platform/file_services.h"
 
 enum class RunKind {
   Encryption,   // sources to cipher files

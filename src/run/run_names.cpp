@@ -65,4 +65,3 @@ std::optional<std::string> RestoredName(const std::string& cipherName,
 std::string CipherName(const std::string& sourceName) {
   return ReplaceExtension(FileNamePart(sourceName), CipherExtension);
 }
-

@@ -23,4 +23,3 @@ std::optional<std::string> RestoredName(const std::string& cipherName,
 
 // A source's cipher file name: its name with the extension replaced by ".CIP".
 std::string CipherName(const std::string& sourceName);
-

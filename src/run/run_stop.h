@@ -24,4 +24,3 @@ struct RunStop {
   std::vector<InputOverwrite> overwrites;
   bool Stops() const { return !clashes.empty() || !overwrites.empty(); }
 };
-

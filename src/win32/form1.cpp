@@ -323,7 +323,8 @@ LRESULT CALLBACK RenameButtons(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-TForm1::TForm1(SharedState& state, FileServices& files) : Form1Shape(state, files) {
+TForm1::TForm1(SharedState& state, FileServices& files, std::optional<std::string> startFolder)
+    : Form1Shape(state, files, std::move(startFolder)) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   RegisterWindowClasses();
@@ -337,9 +338,9 @@ TForm1::TForm1(SharedState& state, FileServices& files) : Form1Shape(state, file
     form.hIcon = static_cast<HICON>(LoadImageW(form.hInstance, MAKEINTRESOURCEW(IconId), IMAGE_ICON,
                                                GetSystemMetrics(SM_CXICON),
                                                GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    form.hIconSm = static_cast<HICON>(
-        LoadImageW(form.hInstance, MAKEINTRESOURCEW(IconId), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    form.hIconSm = static_cast<HICON>(LoadImageW(form.hInstance, MAKEINTRESOURCEW(IconId),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     form.lpszClassName = FormClass;
@@ -508,9 +509,9 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
       const bool password = design.name == "EditPassword";
       // The folder field shows where the run reads; nothing typed there is
       // ever read back.
-      HWND edit = CreateControl(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : ES_READONLY),
-                                parent, id, place);
+      HWND edit = CreateControl(
+          WS_EX_CLIENTEDGE, L"EDIT", L"",
+          WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : ES_READONLY), parent, id, place);
       const auto form = reinterpret_cast<DWORD_PTR>(this);
       if (password) {
         SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
@@ -769,7 +770,7 @@ void TForm1::FormCreate() {
   const int left = WindowLeft(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
   SetWindowPos(Form1, nullptr, left, Scaled(WindowTop, dpi_), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::FormCreate(state_, *this, files_);
+  ::FormCreate(state_, *this, files_, startFolder_);
 }
 
 std::string TForm1::RowText(int row) {

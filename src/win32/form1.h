@@ -25,7 +25,7 @@ class TForm1 : public Form1Shape {
   // Builds the window, hidden, and runs its creation event, FormCreate, so
   // that the scan's messages appear before the window does. Both references
   // must outlive the window.
-  TForm1(SharedState& state, FileServices& files);
+  TForm1(SharedState& state, FileServices& files, std::optional<std::string> startFolder);
   ~TForm1() override;
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;

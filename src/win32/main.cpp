@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "app/shared_state.h"
+#include "platform/current_folder.h"
 #include "platform/host_file_services.h"
 #include "platform/running_mark.h"
 #include "win32/form1.h"
@@ -17,7 +18,7 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
   HoldRunningMark();
   SharedState state;
   HostFileServices files;
-  TForm1 form(state, files);
+  TForm1 form(state, files, CurrentFolder());
   ShowWindow(form.Handle(), showCommand);
   UpdateWindow(form.Handle());
   return TForm1::RunMessageLoop(form.Handle());

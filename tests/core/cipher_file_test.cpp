@@ -1,5 +1,3 @@
-#include "run/cipher_copy.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "run/block_copy.h"
+#include "run/cipher_copy.h"
 #include "support/faulty_file_services.h"
 #include "support/temp_folder.h"
 
@@ -170,8 +169,9 @@ TEST_F(CipherFileTest, RoundTripRestoresTheSource) {
       // New files each time: replacing one would wait for the disk.
       std::filesystem::remove(FsPath(cipher));
       std::filesystem::remove(FsPath(restored));
-      ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0, threads)).outcome,
-                FileOutcome::Written);
+      ASSERT_EQ(
+          WriteCipherFile(files, source, cipher, Writing("pass123", ".txt", 0, threads)).outcome,
+          FileOutcome::Written);
       EXPECT_EQ(ReadBytes(cipher), Scrambled("pass123 .txt") + "\r\n0\r\n" + ScrambledBody(c.body));
       ASSERT_EQ(ExtractBody(files, cipher, restored, Restoring(threads)).outcome,
                 FileOutcome::Written);
@@ -228,8 +228,9 @@ TEST_F(CipherFileTest, HeaderLinesHoldTheExtensionAndTheDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line2);
     WriteBytes(source, "body");
-    ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", c.extension, c.date)).outcome,
-              FileOutcome::Written);
+    ASSERT_EQ(
+        WriteCipherFile(files, source, cipher, Writing("pass123", c.extension, c.date)).outcome,
+        FileOutcome::Written);
     EXPECT_EQ(ReadBytes(cipher),
               Scrambled("pass123 "s + c.extension) + "\r\n" + c.line2 + "\r\n" + Scrambled("body"));
     std::optional<HeaderLines> lines = ReadHeaderLines(files, cipher);
@@ -401,8 +402,9 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
   for (CopyThreads threads : BothCopies) {
     SCOPED_TRACE(CopyName(threads));
     WriteBytes(source, text);
-    ASSERT_EQ(WriteCipherFile(files, source, cipher, Writing("pass123", extension, 0, threads)).outcome,
-              FileOutcome::Written);
+    ASSERT_EQ(
+        WriteCipherFile(files, source, cipher, Writing("pass123", extension, 0, threads)).outcome,
+        FileOutcome::Written);
     EXPECT_TRUE(ReadBytes(cipher) == expected);
     ASSERT_EQ(ExtractBody(files, cipher, restored, Restoring(threads)).outcome,
               FileOutcome::Written);
@@ -443,9 +445,10 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
       const std::string expected = Scrambled("pass123 " + header.extension) + "\r\n" +
                                    std::to_string(header.date) + "\r\n" + body;
       SCOPED_TRACE("header of " + std::to_string(expected.size() - body.size()) + " bytes");
-      ASSERT_EQ(
-          WriteCipherFile(files, source, cipher, Writing("pass123", header.extension, header.date, threads)).outcome,
-          FileOutcome::Written);
+      ASSERT_EQ(WriteCipherFile(files, source, cipher,
+                                Writing("pass123", header.extension, header.date, threads))
+                    .outcome,
+                FileOutcome::Written);
       ASSERT_TRUE(ReadBytes(cipher) == expected);
       // A new file each time: replacing one waits for the disk.
       std::filesystem::remove(FsPath(cipher));
@@ -569,7 +572,9 @@ TEST_P(CipherFailureTest, WriteFailuresKeepTheEarlierFile) {
     WriteBytes(source, original);
     FaultyFileServices faulty;
     c.inject(faulty, source);
-    EXPECT_EQ(WriteCipherFile(faulty, source, earlier, Writing("pass123", ".txt", 0, threads)).outcome, c.result);
+    EXPECT_EQ(
+        WriteCipherFile(faulty, source, earlier, Writing("pass123", ".txt", 0, threads)).outcome,
+        c.result);
     ExpectEarlierIntact();
   }
 }

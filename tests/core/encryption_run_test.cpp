@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "run/cipher_copy.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
-#include "support/path_entries.h"
+#include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
+#include "support/path_entries.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "app/folder_scan.h"
-#include "run/run_names.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include "app/messages.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
+#include "run/run_names.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/start_up.h"
 #include "app/encryption_run.h"
+#include "app/messages.h"
 #include "app/restoration_run.h"
 #include "app/row_marks.h"
+#include "app/start_up.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
@@ -28,7 +28,8 @@ namespace {
 class FilesStartedIn : public HostFileServices {
  public:
   explicit FilesStartedIn(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> CurrentFolder() override { return folder_; }
+  // The folder the program is started in.
+  std::optional<std::string> StartFolder() const { return folder_; }
 
  private:
   std::string folder_;
@@ -104,7 +105,7 @@ TEST(LongPaths, AreScannedEncryptedAndRestored) {
     SharedState state;
     FakeWindow window;
     window.password = "Pass123";
-    FormCreate(state, window, files);
+    FormCreate(state, window, files, files.StartFolder());
     ASSERT_EQ(state.FileCount, 1);
     EXPECT_EQ(window.rows[0], " " + name);
     EXPECT_EQ(state.TxtArray[0], source);
@@ -123,7 +124,7 @@ TEST(LongPaths, AreScannedEncryptedAndRestored) {
     SharedState state;
     FakeWindow window;
     window.password = "Pass123";
-    FormCreate(state, window, files);
+    FormCreate(state, window, files, files.StartFolder());
     ASSERT_EQ(state.FileCount, 1);
     EXPECT_EQ(window.rows[0], " " + stem + ".CIP");
     SelectAllRows(state, window);

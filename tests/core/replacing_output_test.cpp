@@ -174,8 +174,7 @@ TEST_P(ReplacingOutputTest, TemporaryFileStaysHeldUntilInPlace) {
     OutputAt out(files, output);
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->Write("new", 3));
-    EXPECT_EQ(out->Commit(CommitPlan{nullptr, replace, std::nullopt, false}),
-              FileOutcome::Written);
+    EXPECT_EQ(out->Commit(CommitPlan{nullptr, replace, std::nullopt, false}), FileOutcome::Written);
     EXPECT_EQ(ReadBytes(output), "new");
     EXPECT_EQ(ListNames(folder / "sub"), "out.txt");
   }
@@ -442,16 +441,14 @@ TEST_P(ReplacingOutputTest, ReplacesNothingWhenToldNot) {
   };
   const Case cases[] = {
       {"taken before", Taken::Before, false, FileOutcome::Exists, "earlier"},
-      {"taken while written", Taken::WhileWritten, false, FileOutcome::Exists,
-       "another program's"},
+      {"taken while written", Taken::WhileWritten, false, FileOutcome::Exists, "another program's"},
       {"a folder made while written", Taken::FolderWhileWritten, false, FileOutcome::Exists,
        "(folder)"},
 #ifndef _WIN32
       {"a dangling link made while written", Taken::LinkWhileWritten, false, FileOutcome::Exists,
        "(link)"},
 #endif
-      {"replaced as the commit looks", Taken::AsTheCommitLooks, true, FileOutcome::Written,
-       "new"},
+      {"replaced as the commit looks", Taken::AsTheCommitLooks, true, FileOutcome::Written, "new"},
       {"free", Taken::Never, false, FileOutcome::Written, "new"},
   };
   for (const Case& c : cases) {

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
+#include "app/messages.h"
 #include "platform/dos_date_time.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
+#include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
 #include "support/run_place.h"

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
-#include "support/path_entries.h"
 #include "support/faulty_file_services.h"
+#include "support/path_entries.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
 
@@ -46,7 +46,8 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
     RunEngine engine(files, c.kind, "Secret7");
     engine.Add(input, temp / "out");
     if (!encrypts) {
-      ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
+      ASSERT_TRUE(
+          engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
       engine.PlanRestoredNames();
     }
     ASSERT_EQ(engine.OutputPath(engine.Files()[0]), output);
@@ -192,7 +193,8 @@ TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
     engine.KeepInputsOpen(c.keep);
     engine.Add(temp / "in/a.CIP", temp / "out");
     engine.Add(temp / "in/b.CIP", temp / "out");
-    ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
+    ASSERT_TRUE(
+        engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
     engine.PlanRestoredNames();
     ASSERT_FALSE(engine.CheckOutputs().Stops());
     if (c.meanwhile == Meanwhile::Appended) {
@@ -273,7 +275,8 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAFileThatFailed) {
     RunEngine engine(files, c.kind, "Secret7");
     engine.Add(input, temp / "out");
     if (!encrypts) {
-      ASSERT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
+      ASSERT_TRUE(
+          engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
       engine.PlanRestoredNames();
     }
     ASSERT_FALSE(engine.CheckOutputs().Stops());

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
+#include "app/messages.h"
 #include "app/restoration_run.h"
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
+#include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/forwarding_output.h"
 #include "support/run_place.h"

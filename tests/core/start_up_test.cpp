@@ -20,7 +20,8 @@ namespace {
 class FilesStartedIn : public HostFileServices {
  public:
   explicit FilesStartedIn(std::optional<std::string> folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> CurrentFolder() override { return folder_; }
+  // The folder the program is started in.
+  std::optional<std::string> StartFolder() const { return folder_; }
 
  private:
   std::optional<std::string> folder_;
@@ -45,7 +46,7 @@ TEST(StartUp, CreatesTheThreeFoldersAndFallsIdleInAnEmptyFolder) {
   state.FirstMarked = 5;
   state.TxtFound = true;  // would skip the cipher scan and its message
 
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, files.StartFolder());
 
   EXPECT_EQ(state.BaseDir, base.Path());
   EXPECT_EQ(state.TxtDir, base / "Txt");
@@ -88,7 +89,7 @@ TEST_P(StartUpMode, EnablesTheRunThatFitsTheFolders) {
   FakeWindow window = WindowBeforeStartUp();
   SharedState state;
 
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, files.StartFolder());
 
   EXPECT_EQ(window.cipherEnabled, mode.cipher);
   EXPECT_EQ(window.restorEnabled, mode.restor);
@@ -130,7 +131,7 @@ TEST(StartUp, CarriesOnWhenTheSourceFolderCannotBeMade) {
   FakeWindow window;
   SharedState state;
 
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, files.StartFolder());
 
   EXPECT_FALSE(IsFolder(base / "Txt"));
   EXPECT_TRUE(IsFolder(base / "Dest"));
@@ -145,7 +146,7 @@ TEST(StartUp, AnUnknownCurrentFolderGivesNoWorkingFolders) {
   FakeWindow window;
   SharedState state;
 
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, files.StartFolder());
 
   EXPECT_EQ(state.TxtDir, "");
   EXPECT_EQ(state.CipDir, "");
@@ -180,7 +181,7 @@ TEST(StartUp, MakesNothingInTheSystemFolder) {
     FakeWindow window = WindowBeforeStartUp();
     SharedState state;
 
-    FormCreate(state, window, files);
+    FormCreate(state, window, files, files.StartFolder());
 
     EXPECT_EQ(window.closed, inSystem);
     EXPECT_FALSE(window.restorEnabled);

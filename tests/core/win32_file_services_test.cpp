@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/current_folder.h"
+
 // After <windows.h>, on which they build.
 #include <sddl.h>
 #include <winioctl.h>
@@ -271,7 +273,7 @@ TEST(Win32FileServices, RefusesEmptyAndRelativePaths) {
   TempFolder temp;
   WriteBytes(temp / "memo.txt", "x");
   Win32FileServices files;
-  const std::optional<std::string> current = files.CurrentFolder();
+  const std::optional<std::string> current = CurrentFolder();
   ASSERT_TRUE(current);
   EXPECT_TRUE(files.IsFolder(*current)) << *current;
   const std::string drive = temp.Path().substr(0, 2);

@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
-#include "app/start_up.h"
-#include "run/cipher_copy.h"
 #include "app/encryption_run.h"
+#include "app/messages.h"
 #include "app/restoration_run.h"
+#include "app/start_up.h"
 #include "platform/file_names.h"
 #include "platform/text_encoding.h"
 #include "platform/win32_file_services.h"
+#include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/forwarding_output.h"
 #include "support/run_place.h"
@@ -247,7 +247,8 @@ TEST(Win32OnDisk, TheWindowsFolderAndWhatLiesBeneathIt) {
 class FilesStartedIn : public Win32FileServices {
  public:
   explicit FilesStartedIn(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> CurrentFolder() override { return folder_; }
+  // The folder the program is started in.
+  std::optional<std::string> StartFolder() const { return folder_; }
 
  private:
   std::string folder_;
@@ -260,7 +261,7 @@ TEST(Win32OnDisk, StartedInSystem32ItMakesNothingAndEnds) {
   FakeWindow window;
   SharedState state;
 
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, files.StartFolder());
 
   for (const char* folder : {"\\Txt", "\\Cip", "\\Dest"})
     EXPECT_FALSE(std::filesystem::exists(FsPath(system32 + folder))) << folder;

@@ -14,11 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/messages.h"
-#include "app/start_up.h"
 #include "app/encryption_run.h"
+#include "app/messages.h"
 #include "app/restoration_run.h"
 #include "app/row_marks.h"
+#include "app/start_up.h"
+#include "platform/current_folder.h"
 #include "platform/host_file_services.h"
 #include "support/fake_window.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
   HostFileServices files;
   FakeWindow window;
   window.password = argv[2];
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, CurrentFolder());
   SelectAllRows(state, window);
   if (mode == "encrypt") {
     EncryptionRun(state, window, files);

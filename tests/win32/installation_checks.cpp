@@ -165,8 +165,7 @@ TEST(Installed, CommandLineShortcutOpensACommandPromptWithItsHelp) {
   ASSERT_TRUE(parts) << "no shortcut at " << Utf8FromWide(CliShortcut());
   EXPECT_NE(Utf8FromWide(parts->target).find("cmd.exe"), std::string::npos)
       << Utf8FromWide(parts->target);
-  EXPECT_NE(parts->arguments.find(InstallFolder() + L"\\txtcip-cli.exe\" /?"),
-            std::wstring::npos)
+  EXPECT_NE(parts->arguments.find(InstallFolder() + L"\\txtcip-cli.exe\" /?"), std::wstring::npos)
       << Utf8FromWide(parts->arguments);
   EXPECT_TRUE(SameName(parts->workingFolder, WorkingFolder()))
       << Utf8FromWide(parts->workingFolder);

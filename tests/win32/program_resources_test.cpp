@@ -420,7 +420,7 @@ TEST(ProgramManifest, BringsCommonControlsSix) {
 TEST(ProgramManifest, GroupBoxesKeepTheirOwnColours) {
   SharedState state;
   ListedFiles files{{".", "..", "a.txt"}, {}};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   for (const char* name : {"GroupBox1", "GroupBox2", "GroupBox3"}) {
     HWND group = form.Control(name);
     ASSERT_NE(group, nullptr) << name;

@@ -106,7 +106,7 @@ struct Outcome {
 Outcome RunCase(const KeyCase& c, const std::function<void(TForm1&)>& act) {
   SharedState state;
   ListedFiles files{c.texts, c.ciphers};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   ShowWindow(form.Handle(), SW_SHOW);
   SetForegroundWindow(form.Handle());
   Pump(form.Handle());
@@ -309,7 +309,7 @@ TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
     SCOPED_TRACE(c.title);
     SharedState state;
     ListedFiles files{{".", "..", "a.txt", "b.txt", "c.txt"}, {}};
-    TForm1 form(state, files);
+    TForm1 form(state, files, files.StartFolder());
     HWND window = form.Handle();
     HWND list = form.Control("ListBox1");
     ShowWindow(window, SW_SHOW);
@@ -340,7 +340,7 @@ TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
 TEST(Win32WindowKeys, SpaceLeavesTheCurrentRowWhereItIs) {
   SharedState state;
   ListedFiles files{{".", "..", "a.txt", "b.txt", "c.txt"}, {}};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   ShowWindow(form.Handle(), SW_SHOW);
   HWND list = form.Control("ListBox1");
   SendMessageW(list, LB_SETCURSEL, 2, 0);
@@ -356,7 +356,7 @@ TEST(Win32WindowKeys, AltF4AndTheCloseBoxCloseTheWindow) {
     SCOPED_TRACE(from);
     SharedState state;
     ListedFiles files{{"a.txt"}, {}};
-    TForm1 form(state, files);
+    TForm1 form(state, files, files.StartFolder());
     ShowWindow(form.Handle(), SW_SHOW);
     HWND window = form.Handle();
     if (std::string_view(from) == "Form1") {
@@ -384,7 +384,7 @@ class Win32WindowAccessibility : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-    form = std::make_unique<TForm1>(state, files);
+    form = std::make_unique<TForm1>(state, files, files.StartFolder());
     ShowWindow(form->Handle(), SW_SHOW);
     Pump(form->Handle());
   }
@@ -639,7 +639,7 @@ void ExpectScaled(const TForm1& form, UINT dpi) {
 TEST(Win32WindowScale, RescalesWhenTheDpiChanges) {
   SharedState state;
   ListedFiles files{{"a.txt"}, {}};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   HWND window = form.Handle();
   ShowWindow(window, SW_SHOW);
   const DWORD style = static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE));
@@ -672,7 +672,7 @@ TEST(Win32WindowScale, OpensAtTheMonitorsScale) {
   const UINT dpi = expected != nullptr ? static_cast<UINT>(std::atoi(expected)) : 96u;
   SharedState state;
   ListedFiles files{{"a.txt"}, {}};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   ASSERT_EQ(DpiOf(form.Handle()), dpi);
   ExpectScaled(form, dpi);
   RECT outer;

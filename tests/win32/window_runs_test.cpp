@@ -2,15 +2,15 @@
 // answered as a user would: the password check, the confirmation, the
 // completion, and the error box of a bad date line.
 
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "run/cipher_copy.h"
 #include "platform/host_file_services.h"
+#include "run/cipher_copy.h"
 #include "support/box_answerer.h"
 #include "support/temp_folder.h"
 #include "win32/form1.h"
@@ -30,7 +30,8 @@ std::string Scrambled(std::string_view text) {
 class FilesIn : public HostFileServices {
  public:
   explicit FilesIn(std::string folder) : folder_(std::move(folder)) {}
-  std::optional<std::string> CurrentFolder() override { return folder_; }
+  // The folder the program is started in.
+  std::optional<std::string> StartFolder() const { return folder_; }
 
  private:
   std::string folder_;
@@ -44,7 +45,7 @@ class Win32WindowRuns : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 
   void Start() {
-    form = std::make_unique<TForm1>(state, files);
+    form = std::make_unique<TForm1>(state, files, files.StartFolder());
     ShowWindow(form->Handle(), SW_SHOW);
   }
 
@@ -86,12 +87,12 @@ TEST_F(Win32WindowRuns, EncryptionChecksAsksAndTellsItsEnd) {
             (std::vector<std::string>{"確認|これでよろしいか？",
                                       AppTitle + "|暗号化処理が完了しました！"}));
   EXPECT_EQ(ListNames(folder / "Dest"), "memo.CIP");
-  EXPECT_EQ(ReadBytes(folder / "Dest/memo.CIP").substr(0, 14),
-            Scrambled("Secret7 .txt") + "\r\n");
+  EXPECT_EQ(ReadBytes(folder / "Dest/memo.CIP").substr(0, 14), Scrambled("Secret7 .txt") + "\r\n");
 }
 
 TEST_F(Win32WindowRuns, ABadDateLineShowsTheErrorBoxAfterRestoring) {
-  WriteBytes(folder / "Cip/memo.CIP", Scrambled("Secret7 .txt") + "\r\n20x\r\n" + Scrambled("body"));
+  WriteBytes(folder / "Cip/memo.CIP",
+             Scrambled("Secret7 .txt") + "\r\n20x\r\n" + Scrambled("body"));
   Start();
   Type(L"Secret7");
   Click("SpButtonAllSelect");
@@ -111,7 +112,7 @@ TEST(Win32WindowStart, InTheWindowsFolderItSaysSoAndCloses) {
   FilesIn files(system32);
   SharedState state;
   BoxAnswerer answerer({{"", {}, "OK"}});
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   ASSERT_TRUE(answerer.AllAnswered());
   ASSERT_EQ(answerer.Seen().size(), 1u);
   EXPECT_EQ(answerer.Seen()[0].caption, AppTitle);

@@ -63,7 +63,7 @@ class Win32Window : public ::testing::Test {
   std::unique_ptr<TForm1> form;
 
   void SetUp() override {
-    form = std::make_unique<TForm1>(state, files);
+    form = std::make_unique<TForm1>(state, files, files.StartFolder());
     ShowWindow(form->Handle(), SW_SHOW);
     SetForegroundWindow(form->Handle());
     Pump();
@@ -393,7 +393,7 @@ TEST(Win32WindowStart, EmptyFoldersAreToldAtStartUp) {
   SharedState state;
   ListedFiles files{{".", ".."}, {".", "..", "notes.txt"}};
   BoxAnswerer answerer({{AppTitle, {}, "OK"}});
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   ASSERT_TRUE(answerer.AllAnswered());
   EXPECT_EQ(answerer.Seen()[0].text,
             "先にﾃｷｽﾄ･ﾌｧｲﾙをTxtﾌｫﾙﾀﾞに、または、暗号化ﾌｧｲﾙをCipﾌｫﾙﾀﾞにコピーして下さい！");
@@ -404,7 +404,7 @@ TEST(Win32WindowStart, EmptyFoldersAreToldAtStartUp) {
 TEST(Win32WindowStart, ExitButtonClosesTheWindow) {
   SharedState state;
   ListedFiles files{{"a.txt"}, {}};
-  TForm1 form(state, files);
+  TForm1 form(state, files, files.StartFolder());
   HWND window = form.Handle();
   HWND exit = form.Control("SpButtonExit");
   SendMessageW(exit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

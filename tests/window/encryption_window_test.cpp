@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <memory>
 
-#include "run/cipher_copy.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
+#include "run/cipher_copy.h"
 #include "support/form_driver.h"
 #include "support/modal_box.h"
 #include "support/start_folder.h"
@@ -31,7 +31,7 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
   SharedState state;
   // The scan finds sources, so the window opens without a box.
   QString problem;
-  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder.Services(), problem);
+  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder, problem);
   QVERIFY2(form != nullptr, qPrintable(problem));
 
   auto* password = form->findChild<QLineEdit*>("EditPassword");

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
-#include "app/window_operations.h"
 #include "app/encryption_run.h"
 #include "app/folder_scan.h"
+#include "app/messages.h"
 #include "app/row_marks.h"
+#include "app/window_operations.h"
 #include "platform/host_file_services.h"
 #include "qt/form1.h"
 #include "support/form_driver.h"
@@ -125,7 +125,7 @@ void RestorationWindowTest::restoresTheClickedRows() {
   SharedState state;
   // The scan finds cipher files, so the window opens without a box.
   QString problem;
-  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder.Services(), problem);
+  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder, problem);
   QVERIFY2(form != nullptr, qPrintable(problem));
 
   auto* password = form->findChild<QLineEdit*>("EditPassword");

@@ -4,8 +4,8 @@
 // out, and each row reads as its file name and its mark.
 
 #include <QAccessible>
-#include <QApplication>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,7 +47,7 @@ class WindowAccessibility : public QObject {
       QVERIFY(folder_->Add(QString::fromUtf8(name)));
     state_ = SharedState();
     QString problem;
-    form_ = OpenWithoutBoxes(state_, folder_->Services(), problem);
+    form_ = OpenWithoutBoxes(state_, *folder_, problem);
     QVERIFY2(form_ != nullptr, qPrintable(problem));
   }
   void cleanup() {

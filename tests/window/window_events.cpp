@@ -45,7 +45,7 @@ class WindowEvents : public QObject {
     QVERIFY(folder.IsValid());
     SharedState state;
     BoxAnswerer boxes({{AppTitle, {"OK"}, "OK"}});
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
     QCOMPARE(boxes.Seen().front().text, Text(Messages::NoFiles));
     QCOMPARE(boxes.Seen().front().icon, QMessageBox::NoIcon);
@@ -87,7 +87,7 @@ class WindowEvents : public QObject {
     QVERIFY(folder.IsValid());
     QVERIFY(folder.Add("Txt/memo.txt"));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
 
     // A report of several lines, with a name that looks like markup.
     const std::string text =
@@ -115,7 +115,7 @@ class WindowEvents : public QObject {
     QVERIFY(folder.Add("Txt/a.txt"));
     QVERIFY(folder.Add("Txt/b.txt"));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     QTest::mouseClick(Button(form, "SpButtonAllSelect"), Qt::LeftButton);
     QCOMPARE(form.RowText(0), std::string("*a.txt"));
     QCOMPARE(form.RowText(1), std::string("*b.txt"));
@@ -141,7 +141,7 @@ class WindowEvents : public QObject {
     QVERIFY(folder.IsValid());
     QVERIFY(folder.Add(file));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     BoxAnswerer boxes({{AppTitle, {"OK"}, "OK"}});
     QTest::mouseClick(form.findChild<QToolButton*>(button), Qt::LeftButton);
     QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
@@ -153,7 +153,7 @@ class WindowEvents : public QObject {
     QVERIFY(folder.IsValid());
     QVERIFY(folder.Add("Txt/memo.txt"));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     BoxAnswerer boxes({});
     QTest::mouseClick(Button(form, "SpButtonRestor"), Qt::LeftButton);
     QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
@@ -169,7 +169,7 @@ class WindowEvents : public QObject {
     QVERIFY(source.Add("Txt/memo.txt", content));
     {
       SharedState state;
-      TForm1 form(state, source.Services());
+      TForm1 form(state, source.Services(), source.PathBytes());
       form.findChild<QLineEdit*>("EditPassword")->setText("Secret7");
       ClickRow(form, 0);
       BoxAnswerer boxes({{Confirmation, {Yes, Cancel}, Yes}, {AppTitle, {"OK"}, "OK"}});
@@ -184,7 +184,7 @@ class WindowEvents : public QObject {
     QVERIFY(target.IsValid());
     QVERIFY(target.Add("Cip/memo.CIP", cipher.readAll()));
     SharedState state;
-    TForm1 form(state, target.Services());
+    TForm1 form(state, target.Services(), target.PathBytes());
     QVERIFY(Button(form, "SpButtonRestor")->isEnabled());
     QVERIFY(!Button(form, "SpButtonCipher")->isEnabled());
     form.findChild<QLineEdit*>("EditPassword")->setText("Secret7");

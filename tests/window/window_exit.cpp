@@ -25,7 +25,7 @@ class WindowExit : public QObject {
     QVERIFY(folder.IsValid());
     QVERIFY(folder.Add("Txt/memo.txt"));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

@@ -86,7 +86,7 @@ class WindowInput : public QObject {
     QVERIFY(folder_->IsValid());
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
       QVERIFY(folder_->Add(QString("Txt/") + name));
-    form_ = std::make_unique<WatchedForm>(state_, folder_->Services());
+    form_ = std::make_unique<WatchedForm>(state_, folder_->Services(), folder_->PathBytes());
     list_ = form_->findChild<QListWidget*>("ListBox1");
     password_ = form_->findChild<QLineEdit*>("EditPassword");
     QVERIFY(list_ != nullptr);

@@ -156,8 +156,7 @@ class WindowKeys : public QObject {
     QTest::newRow("End, then Down") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Down} << 2 << "   ";
     QTest::newRow("End, then Home") << QList<Qt::Key>{Qt::Key_End, Qt::Key_Home} << 0 << "   ";
     QTest::newRow("Space, then Down") << QList<Qt::Key>{Qt::Key_Space, Qt::Key_Down} << 1 << "*  ";
-    QTest::newRow("Down, then Space")
-        << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Space} << 1 << " * ";
+    QTest::newRow("Down, then Space") << QList<Qt::Key>{Qt::Key_Down, Qt::Key_Space} << 1 << " * ";
     QTest::newRow("End, Space, Home, Space")
         << QList<Qt::Key>{Qt::Key_End, Qt::Key_Space, Qt::Key_Home, Qt::Key_Space} << 0 << "* *";
   }
@@ -171,7 +170,7 @@ class WindowKeys : public QObject {
     for (const char* name : {"Txt/a.txt", "Txt/b.txt", "Txt/c.txt"}) QVERIFY(folder.Add(name));
     SharedState state;
     QString problem;
-    auto form = OpenWithoutBoxes(state, folder.Services(), problem);
+    auto form = OpenWithoutBoxes(state, folder, problem);
     QVERIFY2(form != nullptr, qPrintable(problem));
     QApplication::setActiveWindow(form.get());
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -200,7 +199,7 @@ class WindowKeys : public QObject {
     QVERIFY(folder.IsValid());
     SharedState state;
     BoxAnswerer noFiles({{AppTitle, {"OK"}, "OK"}});
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     QVERIFY2(noFiles.AllAnswered(), qPrintable(noFiles.Problems()));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -220,7 +219,7 @@ class WindowKeys : public QObject {
     for (const char* name : {"Txt/a.txt", "Txt/b.txt", "Txt/c.txt"}) QVERIFY(folder.Add(name));
     SharedState state;
     QString problem;
-    auto form = OpenWithoutBoxes(state, folder.Services(), problem);
+    auto form = OpenWithoutBoxes(state, folder, problem);
     QVERIFY2(form != nullptr, qPrintable(problem));
     auto* list = form->findChild<QListWidget*>("ListBox1");
     list->setCurrentRow(2);
@@ -245,7 +244,7 @@ class WindowKeys : public QObject {
     QVERIFY(folder.Add("Txt/memo.txt"));
     SharedState state;
     QString problem;
-    auto form = OpenWithoutBoxes(state, folder.Services(), problem);
+    auto form = OpenWithoutBoxes(state, folder, problem);
     QVERIFY2(form != nullptr, qPrintable(problem));
     QTimer::singleShot(0, form.get(), [&] {
       QTest::keyClick(form->findChild<QWidget*>(focused), Qt::Key_F4, Qt::AltModifier);
@@ -268,7 +267,7 @@ class WindowKeys : public QObject {
     StartFolder folder;
     for (const QString& file : files) folder.Add(file);
     SharedState state;
-    auto form = OpenWithoutBoxes(state, folder.Services(), outcome.problems);
+    auto form = OpenWithoutBoxes(state, folder, outcome.problems);
     if (form == nullptr) return outcome;
     form->findChild<QLineEdit*>("EditPassword")->setText(password);
     if (markAllFirst) form->SpButtonAllSelectClick();

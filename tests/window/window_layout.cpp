@@ -69,7 +69,7 @@ class WindowLayout : public QObject {
     folder_ = std::make_unique<StartFolder>();
     QVERIFY(folder_->IsValid());
     BoxAnswerer noFiles({{QString::fromUtf8("暗号化/復元"), {"OK"}, "OK"}});
-    form_ = std::make_unique<TForm1>(state_, folder_->Services());
+    form_ = std::make_unique<TForm1>(state_, folder_->Services(), folder_->PathBytes());
     QVERIFY2(noFiles.AllAnswered(), qPrintable(noFiles.Problems()));
   }
   void cleanupTestCase() {

@@ -55,7 +55,7 @@ class WindowPlacement : public QObject {
     QVERIFY(folder.IsValid());
     QVERIFY(folder.Add("Txt/memo.txt"));
     SharedState state;
-    TForm1 form(state, folder.Services());
+    TForm1 form(state, folder.Services(), folder.PathBytes());
     const int outerWidth = form.frameGeometry().width();
     const QPoint expected(PrimaryArea.x() + WindowLeft(PrimaryArea.width(), outerWidth),
                           PrimaryArea.y() + 50);

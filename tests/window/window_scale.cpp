@@ -61,7 +61,7 @@ class WindowScale : public QObject {
     QVERIFY(folder_->Add("Txt/memo.txt"));
     state_ = SharedState();
     QString problem;
-    form_ = OpenWithoutBoxes(state_, folder_->Services(), problem);
+    form_ = OpenWithoutBoxes(state_, *folder_, problem);
     QVERIFY2(form_ != nullptr, qPrintable(problem));
   }
   void cleanup() {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "run/replacing_output.h"
 #include "platform/file_services.h"
+#include "run/replacing_output.h"
 
 struct OpenedAt {
   std::unique_ptr<Folder> folder;  // null when the folder cannot be opened

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "app/shared_state.h"
-#include "run/cipher_copy.h"
 #include "platform/file_names.h"
+#include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/temp_folder.h"
 

@@ -19,7 +19,8 @@ class ListedFiles : public FileServices {
       : txt_(std::move(txt)), cip_(std::move(cip)) {}
 
   SystemError LastError() override { return 0; }
-  std::optional<std::string> CurrentFolder() override { return std::string("C:\\work"); }
+  // The folder the program is started in.
+  std::optional<std::string> StartFolder() const { return std::string("C:\\work"); }
   bool IsFolder(const std::string&) override { return true; }
   bool MakeFolder(const std::string&) override { return true; }
   std::optional<std::vector<std::string>> ListFolder(const std::string& path) override {

@@ -11,15 +11,17 @@
 
 #include "qt/form1.h"
 #include "support/modal_box.h"
+#include "support/start_folder.h"
 
-// Builds the window, expecting start-up to show no box, shows it and waits
-// until it is on the screen. Null, with the reason in `problem`, otherwise.
-inline std::unique_ptr<TForm1> OpenWithoutBoxes(SharedState& state, FileServices& files,
+// Builds the window started in `folder`, expecting start-up to show no box,
+// shows it and waits until it is on the screen. Null, with the reason in
+// `problem`, otherwise.
+inline std::unique_ptr<TForm1> OpenWithoutBoxes(SharedState& state, StartFolder& folder,
                                                 QString& problem) {
   std::unique_ptr<TForm1> form;
   {
     BoxAnswerer none({});
-    form = std::make_unique<TForm1>(state, files);
+    form = std::make_unique<TForm1>(state, folder.Services(), folder.PathBytes());
     if (!none.AllAnswered()) {
       problem = none.Problems();
       return nullptr;

@@ -1,9 +1,8 @@
 #pragma once
 
-// A fresh temporary folder for one test to start the window in, with file
-// services that report it as the current folder, so that a window test never
-// depends on the process's own current folder. Removed when it goes out of
-// scope.
+// A fresh temporary folder for one test to start the window in, and the
+// host's file services, so that a window test never depends on the process's
+// own current folder. Removed when it goes out of scope.
 
 #include <QByteArray>
 #include <QDir>
@@ -35,15 +34,6 @@ class StartFolder {
   FileServices& Services() { return services_; }
 
  private:
-  class Services_ : public HostFileServices {
-   public:
-    explicit Services_(const StartFolder& folder) : folder_(folder) {}
-    std::optional<std::string> CurrentFolder() override { return folder_.PathBytes(); }
-
-   private:
-    const StartFolder& folder_;
-  };
-
   QTemporaryDir dir_;
-  Services_ services_{*this};
+  HostFileServices services_;
 };
