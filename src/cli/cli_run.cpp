@@ -43,8 +43,12 @@ void TellUser(const std::string& line) {
 // here, so that the progress line is cleared first.
 class Reporter {
  public:
-  Reporter(bool json, bool quiet, std::size_t total)
-      : json_(json), quiet_(quiet), progress_(!quiet && Console::ErrIsTerminal(), total) {}
+  // Quiet (-q, and always for check, which writes nothing): neither a
+  // progress line nor a summary.
+  Reporter(const CommandLine& line, std::size_t total)
+      : json_(line.json),
+        quiet_(line.quiet || line.command == Command::Check),
+        progress_(!quiet_ && Console::ErrIsTerminal(), total) {}
 
   void Tell(const std::string& subject, const std::string& text) {
     progress_.Clear();
@@ -84,13 +88,15 @@ class Reporter {
   ProgressLine progress_;
 };
 
-// `walks` tells whether the command could walk a folder, had it been asked.
-std::string ProblemText(InputProblem problem, bool walks) {
+// Whether the command could walk a folder, had it been asked (-r).
+enum class Walks { No, Yes };
+
+std::string ProblemText(InputProblem problem, Walks walks) {
   switch (problem) {
     case InputProblem::Missing:
       return "no such file or folder";
     case InputProblem::Folder:
-      return walks ? "is a folder; use -r to walk it" : "is a folder";
+      return walks == Walks::Yes ? "is a folder; use -r to walk it" : "is a folder";
     case InputProblem::Link:
       return "is a symbolic link; not followed";
     case InputProblem::NotAFile:
@@ -152,7 +158,7 @@ const char* StatusOf(FileOutcome outcome) {
   }
 }
 
-void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, bool walks) {
+void TellTroubles(Reporter& report, const std::vector<InputTrouble>& troubles, Walks walks) {
   for (const InputTrouble& trouble : troubles) {
     const std::string text = WithSystemReason(ProblemText(trouble.problem, walks), trouble.error);
     report.Tell(trouble.shown, text);
@@ -223,15 +229,16 @@ int WriteRun(FileServices& files, const CommandLine& line,
                 encrypt ? IsSourceName : IsCipherName);
   const std::size_t all = run.Files().size() + troubles.size();
 
-  std::variant<std::string, PasswordProblem> password = RunPassword(line, encrypt);
+  std::variant<std::string, PasswordProblem> password =
+      RunPassword(line, encrypt ? TerminalAsks::Twice : TerminalAsks::Once);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
     TellUser(problem->message);
     return Stopped;
   }
   run.SetPassword(std::move(std::get<std::string>(password)));
 
-  Reporter report(line.json, line.quiet, run.Files().size());
-  TellTroubles(report, troubles, true);
+  Reporter report(line, run.Files().size());
+  TellTroubles(report, troubles, Walks::Yes);
 
   // Each cipher file read for its password is kept open for its body, as
   // many as the system lets the run keep.
@@ -307,13 +314,13 @@ int CheckRun(FileServices& files, const CommandLine& line,
   const std::optional<std::string>& current = Known(currentFolder);
   if (!current) return Stopped;
   const NamedFiles found = FindNamedFiles(files, *current, line.paths);
-  const std::variant<std::string, PasswordProblem> password = RunPassword(line, false);
+  const std::variant<std::string, PasswordProblem> password = RunPassword(line, TerminalAsks::Once);
   if (const auto* problem = std::get_if<PasswordProblem>(&password)) {
     TellUser(problem->message);
     return Stopped;
   }
-  Reporter report(line.json, true, found.files.size());
-  TellTroubles(report, found.troubles, false);
+  Reporter report(line, found.files.size());
+  TellTroubles(report, found.troubles, Walks::No);
 
   // The engine reads each header and plans each name as a restoration
   // would; nothing is written, and every file is looked at.

@@ -55,7 +55,7 @@ std::optional<PasswordProblem> LineProblem(const std::string& line, const std::s
 
 }  // namespace
 
-std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, bool twice) {
+std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, TerminalAsks asks) {
   std::optional<std::string> text;
   if (line.passwordFile || line.passwordFd) {
     const auto wait = LineWait();
@@ -90,7 +90,7 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
     }
     text = Console::ReadHidden("Password: ");
     if (!text) return PasswordProblem{"no password: the prompt ended before one was typed"};
-    if (twice) {
+    if (asks == TerminalAsks::Twice) {
       const std::optional<std::string> again = Console::ReadHidden("Password again: ");
       if (!again) return Unreadable("the terminal");
       if (*again != *text) return PasswordProblem{"the two passwords differ; nothing written"};

@@ -21,7 +21,9 @@ struct PasswordProblem {
   std::string message;  // without the program's name
 };
 
-// `twice` asks the terminal a second time, for a run that writes under the
-// password: a typing error there would lock the files away. The 7 CP932
-// bytes, or why there are none.
-std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, bool twice);
+// How often the terminal is asked for the password: twice for a run that
+// writes under it, since a typing error there would lock the files away.
+enum class TerminalAsks { Once, Twice };
+
+// The 7 CP932 bytes, or why there are none.
+std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, TerminalAsks asks);
