@@ -30,6 +30,7 @@
 #include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
+#include "support/file_services_wrapper.h"
 #include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -261,13 +262,13 @@ TEST(HostileRuns, PipeNamedLikeASourceIsNotOpened) {
 
 // File services whose outputs, after a few writes, tell the parent through a
 // pipe and then wait to be killed.
-class StallingFileServices : public HostFileServices {
+class StallingFileServices : public WrappedHost {
  public:
   StallingFileServices(int signal, bool unnamedTemporaries)
-      : HostFileServices(unnamedTemporaries), signal_(signal) {}
+      : WrappedHost(unnamedTemporaries), signal_(signal) {}
 
   CreatedFile CreateTemporary(const Folder& folder) override {
-    CreatedFile created = HostFileServices::CreateTemporary(folder);
+    CreatedFile created = FileServicesWrapper::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
     return created;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/faulty_file_services.h"
+#include "support/file_services_wrapper.h"
 #include "support/forwarding_output.h"
 #include "support/path_entries.h"
 #include "support/temp_folder.h"
@@ -135,12 +136,12 @@ TEST_P(ReplacingOutputTest, UncommittedOutputIsRemoved) {
 
 // The host's file services, but another run clears the folder of dead
 // runs' temporary files the moment a file being written is closed.
-class CleanedAtClose : public HostFileServices {
+class CleanedAtClose : public WrappedHost {
  public:
-  using HostFileServices::HostFileServices;
+  using WrappedHost::WrappedHost;
 
   CreatedFile CreateTemporary(const Folder& folder) override {
-    CreatedFile created = HostFileServices::CreateTemporary(folder);
+    CreatedFile created = FileServicesWrapper::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Output>(std::move(created.file), folder, *this);
     return created;

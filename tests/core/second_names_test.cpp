@@ -21,6 +21,7 @@
 #include "platform/host_file_services.h"
 #include "run/cipher_copy.h"
 #include "support/fake_window.h"
+#include "support/file_services_wrapper.h"
 #include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -38,7 +39,7 @@ std::string CipherOf(std::string_view extension, std::string_view body) {
 // target, whose own name the folder reports. A rename may also cut the new
 // name to its first `cutAt` bytes, as a system does that holds shorter
 // names than it takes.
-class SecondNameFileServices : public HostFileServices {
+class SecondNameFileServices : public WrappedHost {
  public:
   std::map<std::string, std::string> aliases;
   std::optional<std::size_t> cutAt;
@@ -47,27 +48,27 @@ class SecondNameFileServices : public HostFileServices {
   // a name: every file put in place is looked up again.
   bool KeepsExactNames(const Folder&) override { return false; }
   std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override {
-    return HostFileServices::NameIdentity(folder, Reach(folder, name));
+    return FileServicesWrapper::NameIdentity(folder, Reach(folder, name));
   }
   std::optional<std::string> HeldName(const Folder& folder, const std::string& name) override {
-    return HostFileServices::HeldName(folder, Reach(folder, name));
+    return FileServicesWrapper::HeldName(folder, Reach(folder, name));
   }
   std::optional<FileStamp> Stamp(const Folder& folder, const std::string& name,
                                  Links links) override {
-    return HostFileServices::Stamp(folder, Reach(folder, name), links);
+    return FileServicesWrapper::Stamp(folder, Reach(folder, name), links);
   }
   std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
                                       Links links) override {
-    return HostFileServices::OpenRead(folder, Reach(folder, name), links);
+    return FileServicesWrapper::OpenRead(folder, Reach(folder, name), links);
   }
   CreatedFile CreateTemporary(const Folder& folder) override {
-    CreatedFile created = HostFileServices::CreateTemporary(folder);
+    CreatedFile created = FileServicesWrapper::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Cutting>(std::move(created.file), folder, *this);
     return created;
   }
   FileError Rename(const Folder& folder, const std::string& from, const std::string& to) override {
-    return HostFileServices::Rename(folder, from, Cut(Reach(folder, to)));
+    return FileServicesWrapper::Rename(folder, from, Cut(Reach(folder, to)));
   }
 
  private:

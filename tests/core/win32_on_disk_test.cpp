@@ -28,6 +28,7 @@
 #include "platform/win32_file_services.h"
 #include "run/cipher_copy.h"
 #include "support/fake_window.h"
+#include "support/file_services_wrapper.h"
 #include "support/forwarding_output.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -276,12 +277,12 @@ TEST(Win32OnDisk, StartedInSystem32ItMakesNothingAndEnds) {
 // after saying so with a file beside the working folders.
 constexpr char StallFolderVariable[] = "TXTCIP_STALL_IN";
 
-class StallingFileServices : public Win32FileServices {
+class StallingFileServices : public WrappedHost {
  public:
   explicit StallingFileServices(std::string signal) : signal_(std::move(signal)) {}
 
   CreatedFile CreateTemporary(const Folder& folder) override {
-    CreatedFile created = Win32FileServices::CreateTemporary(folder);
+    CreatedFile created = FileServicesWrapper::CreateTemporary(folder);
     if (created.file != nullptr)
       created.file = std::make_unique<Stalling>(std::move(created.file), signal_);
     return created;

@@ -21,43 +21,43 @@ void ChangingFileServices::At(When when, Call call, const std::string& path) {
 
 OpenedFolder ChangingFileServices::OpenSubfolder(const Folder& parent, const std::string& name) {
   return Around(Call::OpenSubfolder, JoinPath(parent.Path(), name),
-                [&] { return HostFileServices::OpenSubfolder(parent, name); });
+                [&] { return FileServicesWrapper::OpenSubfolder(parent, name); });
 }
 
 OpenedFolder ChangingFileServices::MakeSubfolder(const Folder& parent, const std::string& name) {
   return Around(Call::MakeSubfolder, JoinPath(parent.Path(), name),
-                [&] { return HostFileServices::MakeSubfolder(parent, name); });
+                [&] { return FileServicesWrapper::MakeSubfolder(parent, name); });
 }
 
 std::optional<std::vector<FolderEntry>> ChangingFileServices::List(const Folder& folder) {
-  return Around(Call::List, folder.Path(), [&] { return HostFileServices::List(folder); });
+  return Around(Call::List, folder.Path(), [&] { return FileServicesWrapper::List(folder); });
 }
 
 std::unique_ptr<InputFile> ChangingFileServices::OpenRead(const Folder& folder,
                                                           const std::string& name, Links links) {
   return Around(Call::OpenRead, JoinPath(folder.Path(), name),
-                [&] { return HostFileServices::OpenRead(folder, name, links); });
+                [&] { return FileServicesWrapper::OpenRead(folder, name, links); });
 }
 
 std::optional<FileStamp> ChangingFileServices::Stamp(const Folder& folder, const std::string& name,
                                                      Links links) {
   return Around(Call::Stamp, JoinPath(folder.Path(), name),
-                [&] { return HostFileServices::Stamp(folder, name, links); });
+                [&] { return FileServicesWrapper::Stamp(folder, name, links); });
 }
 
 std::optional<FileIdentity> ChangingFileServices::NameIdentity(const Folder& folder,
                                                                const std::string& name) {
   return Around(Call::NameIdentity, JoinPath(folder.Path(), name),
-                [&] { return HostFileServices::NameIdentity(folder, name); });
+                [&] { return FileServicesWrapper::NameIdentity(folder, name); });
 }
 
 CreatedFile ChangingFileServices::CreateTemporary(const Folder& folder) {
   return Around(Call::CreateTemporary, folder.Path(),
-                [&] { return HostFileServices::CreateTemporary(folder); });
+                [&] { return FileServicesWrapper::CreateTemporary(folder); });
 }
 
 FileError ChangingFileServices::Rename(const Folder& folder, const std::string& from,
                                        const std::string& to) {
   return Around(Call::Rename, JoinPath(folder.Path(), to),
-                [&] { return HostFileServices::Rename(folder, from, to); });
+                [&] { return FileServicesWrapper::Rename(folder, from, to); });
 }

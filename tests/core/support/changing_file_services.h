@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_file_services.h"
+#include "support/file_services_wrapper.h"
 
 // The calls a change can be made before.
 enum class Call {
@@ -26,7 +26,7 @@ enum class Call {
 // Whether the change comes right before the call or right after it.
 enum class When { Before, After };
 
-class ChangingFileServices : public HostFileServices {
+class ChangingFileServices : public WrappedHost {
  public:
   // At the first `call` on `path` (the folder's path joined with the name;
   // for List and CreateTemporary, the folder's own path), `change` runs,

@@ -110,7 +110,7 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const Folder& folder,
                                                         const std::string& name, Links links) {
   const std::string path = JoinPath(folder.Path(), name);
   if (unopenable.count(path) != 0) return Failing(SystemFault::AccessDenied, nullptr);
-  std::unique_ptr<InputFile> real = HostFileServices::OpenRead(folder, name, links);
+  std::unique_ptr<InputFile> real = FileServicesWrapper::OpenRead(folder, name, links);
   auto limit = readFailsAfter.find(path);
   const bool changes = changedWhileRead.count(path) != 0;
   const bool timeless = timeUnreadable.count(path) != 0;
@@ -121,7 +121,7 @@ std::unique_ptr<InputFile> FaultyFileServices::OpenRead(const Folder& folder,
 }
 
 CreatedFile FaultyFileServices::CreateTemporary(const Folder& folder) {
-  CreatedFile created = HostFileServices::CreateTemporary(folder);
+  CreatedFile created = FileServicesWrapper::CreateTemporary(folder);
   if (created.file != nullptr)
     created.file = std::make_unique<FaultyOutput>(std::move(created.file), *this);
   TakeAfterLookIn(folder);
@@ -129,7 +129,7 @@ CreatedFile FaultyFileServices::CreateTemporary(const Folder& folder) {
 }
 
 std::optional<std::vector<FolderEntry>> FaultyFileServices::List(const Folder& folder) {
-  std::optional<std::vector<FolderEntry>> entries = HostFileServices::List(folder);
+  std::optional<std::vector<FolderEntry>> entries = FileServicesWrapper::List(folder);
   TakeAfterLookIn(folder);
   return entries;
 }
@@ -144,7 +144,7 @@ std::optional<FileIdentity> FaultyFileServices::NameIdentity(const Folder& folde
     std::filesystem::remove(FsPath(path));
     std::ofstream(FsPath(path), std::ios::binary) << "not the run's";
   }
-  std::optional<FileIdentity> identity = HostFileServices::NameIdentity(folder, name);
+  std::optional<FileIdentity> identity = FileServicesWrapper::NameIdentity(folder, name);
   TakeAfterLook(path);
   return identity;
 }
@@ -164,9 +164,9 @@ void FaultyFileServices::TakeAfterLook(const std::string path) {
 FileError FaultyFileServices::Rename(const Folder& folder, const std::string& from,
                                      const std::string& to) {
   if (renameFails ||
-      (replacingRenameFails && HostFileServices::NameIdentity(folder, to).has_value()))
+      (replacingRenameFails && FileServicesWrapper::NameIdentity(folder, to).has_value()))
     return Failing(SystemFault::AccessDenied, FileError::Other);
-  return HostFileServices::Rename(folder, from, to);
+  return FileServicesWrapper::Rename(folder, from, to);
 }
 
 SystemError FaultyFileServices::ErrorOf(SystemFault fault) {

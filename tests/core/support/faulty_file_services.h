@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_file_services.h"
+#include "support/file_services_wrapper.h"
 
 // The kinds of fault injected, each leaving the system's error the host's
 // own such failure leaves.
 enum class SystemFault { DiskFull, AccessDenied, ReadError, WriteError };
 
-class FaultyFileServices : public HostFileServices {
+class FaultyFileServices : public WrappedHost {
  public:
-  using HostFileServices::HostFileServices;
+  using WrappedHost::WrappedHost;
 
   // The host's error number for `fault`.
   static SystemError ErrorOf(SystemFault fault);
