@@ -32,6 +32,7 @@
 #include "app/shared_state.h"
 #include "app/start_up.h"
 #include "app/window_operations.h"
+#include "platform/current_folder.h"
 #include "platform/file_names.h"
 #include "platform/linux_file_services.h"
 #include "run/cipher_copy.h"
@@ -219,7 +220,7 @@ int Run(const std::string& workDir, Mode mode) {
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
-  FormCreate(state, window, files);
+  FormCreate(state, window, files, CurrentFolder());
   const Clock::time_point scanned = Clock::now();
 
   const bool offered = mode == Mode::Encrypt ? window.cipherEnabled : window.restorEnabled;

@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes, as a cipher file in memory, through everything the
+// Feeds arbitrary bytes, as a cipher file, through everything the
 // restoration run reads from one: the header lines, the stored password,
 // extension and date, the extension's conversion to a host name, the
-// restored name made from it, and the body extraction. A cipher file can
-// come from anyone, so beyond not crashing, each call must keep the promises
-// the run relies on; a broken promise aborts and libFuzzer keeps the input.
+// restored name made from it, and the body extraction. The format reads the
+// bytes in memory, whole and in chopped reads, with either way of copying;
+// then the run's own path restores them once on disk, through the write
+// path. A cipher file can come from anyone, so beyond not crashing, each
+// call must keep the promises the run relies on; a broken promise aborts and
+// libFuzzer keeps the input.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,14 +30,14 @@
 #include "platform/linux_file_services.h"
 #include "platform/text_encoding.h"
 #include "run/block_copy.h"
+#include "run/cipher_copy.h"
+#include "run/replacing_output.h"
 #include "run/run_names.h"
 
 namespace {
 
 constexpr char InputName[] = "input.CIP";
-// The one file on disk: a stored date is set on it, to see that an invalid
-// packed date sets nothing.
-constexpr char DatedName[] = "dated.txt";
+constexpr char OutputName[] = "restored.txt";
 
 [[noreturn]] void Broken(const char* promise) {
   std::fprintf(stderr, "cipher_reader_fuzz: broken promise: %s\n", promise);
@@ -44,7 +48,8 @@ void Require(bool holds, const char* promise) {
   if (!holds) Broken(promise);
 }
 
-// One folder for the whole process, with the one file the dates are set on.
+// One folder for the whole process: making and removing a folder for every
+// input would cost more than the readers themselves.
 class WorkFolder {
  public:
   WorkFolder() {
@@ -53,17 +58,18 @@ class WorkFolder {
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/txtcip-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) Broken("a temporary folder can be made");
     path_ = pattern;
-    std::FILE* dated = std::fopen(DatedPath().c_str(), "wb");
-    if (dated == nullptr || std::fclose(dated) != 0) Broken("the dated file can be made");
   }
   ~WorkFolder() {
-    ::unlink(DatedPath().c_str());
+    // Only the two names this target writes can be here when it ends
+    // normally; after a crash the folder stays for a look at it.
+    ::unlink(JoinPath(path_, InputName).c_str());
+    ::unlink(JoinPath(path_, OutputName).c_str());
     ::rmdir(path_.c_str());
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
 
-  std::string DatedPath() const { return JoinPath(path_, DatedName); }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
@@ -72,6 +78,42 @@ class WorkFolder {
 WorkFolder& Work() {
   static WorkFolder folder;
   return folder;
+}
+
+// The names in the folder but "." and "..", sorted.
+std::vector<std::string> Entries(FileServices& files, const std::string& folder) {
+  std::optional<std::vector<std::string>> names = files.ListFolder(folder);
+  Require(names.has_value(), "the work folder can be listed");
+  std::vector<std::string> entries;
+  for (std::string& name : *names)
+    if (name != "." && name != "..") entries.push_back(std::move(name));
+  return entries;
+}
+
+std::optional<std::string> ReadWhole(FileServices& files, const std::string& path) {
+  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
+  if (folder.folder == nullptr) return std::nullopt;
+  std::unique_ptr<InputFile> in = files.OpenRead(*folder.folder, FileNamePart(path), Links::Refuse);
+  if (in == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    std::optional<std::size_t> got = in->Read(buffer, sizeof buffer);
+    if (!got) return std::nullopt;
+    if (*got == 0) return bytes;
+    bytes.append(buffer, *got);
+  }
+}
+
+// The input goes to disk under a file of its own, put in place whole.
+void WriteInput(FileServices& files, const std::string& path, std::string_view bytes) {
+  const OpenedFolder folder = files.OpenFolder(FolderPart(path));
+  Require(folder.folder != nullptr, "the work folder can be opened");
+  std::optional<ReplacingOutput> out =
+      ReplacingOutput::Begin(files, *folder.folder, FileNamePart(path));
+  Require(out.has_value(), "the input file can be created");
+  Require(out->Write(bytes.data(), bytes.size()), "the input file can be written");
+  Require(out->Commit(), "the input file can be put in place");
 }
 
 // The header lines as the text reading conventions give them: reading stops
@@ -310,24 +352,47 @@ void ReadAndExtract(std::string_view input, std::optional<std::uint32_t> chopped
   Require(end == CopyEnd::Complete, "a readable file's body is extracted");
   Require(body.size() <= input.size(), "the restored body is no longer than the input");
   Require(body == ConventionalBody(input), "the body is extracted by the rule");
+}
 
-  if (!overlong) {
-    if (const std::optional<std::int32_t> date = StoredDate(lines->line2)) {
-      // A stored date that is no valid packed time must set nothing rather
-      // than some other time.
-      LinuxFileServices files;
-      const bool set = files.SetLastWriteTime(Work().DatedPath(), *date);
+// The run's own path on disk, once: the input written to a file, its body
+// restored beside it through the write path, and nothing else left there.
+// A stored date that is no valid packed time must set nothing rather than
+// some other time.
+void ExtractOnDisk(std::string_view input) {
+  LinuxFileServices files;
+  const std::string& folder = Work().Path();
+  const std::string inputPath = JoinPath(folder, InputName);
+  const std::string outputPath = JoinPath(folder, OutputName);
+  WriteInput(files, inputPath, input);
+
+  BodyRestore how;
+  how.threads = CopyThreads::InTurns;
+  const FileWrite extracted = ExtractBody(files, inputPath, outputPath, std::move(how));
+  Require(extracted.outcome == FileOutcome::Written, "a readable file's body is extracted");
+  Require(Entries(files, folder) == std::vector<std::string>{InputName, OutputName},
+          "extraction leaves the input and the output and nothing else");
+  const std::optional<std::string> body = ReadWhole(files, outputPath);
+  Require(body.has_value(), "the restored body can be read");
+  Require(*body == ConventionalBody(input), "the body on disk is extracted by the rule");
+
+  const HeaderLines expected = ConventionalHeader(input);
+  if (expected.line1.size() <= MaxHeaderLineLength &&
+      expected.line2.size() <= MaxHeaderLineLength) {
+    if (const std::optional<std::int32_t> date = StoredDate(expected.line2)) {
+      const bool set = files.SetLastWriteTime(outputPath, *date);
       if (!UnpackDosDateTime(*date)) Require(!set, "an invalid packed date sets nothing");
     }
   }
+  Require(std::filesystem::remove(outputPath), "the restored body can be removed");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  CheckRestoredNames(JoinPath("/d/Cip", InputName), input);
+  CheckRestoredNames(JoinPath(Work().Path(), InputName), input);
   ReadAndExtract(input, std::nullopt, CopyThreads::Pipelined);
   ReadAndExtract(input, Fingerprint(input), CopyThreads::InTurns);
+  ExtractOnDisk(input);
   return 0;
 }

@@ -28,7 +28,7 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
   // only once the outputs are known to be sound, and each cipher file takes
   // its source's time as it takes its name.
   RunHooks hooks;
-  hooks.stopped = [&window](const RunStop& stop) { ToldRunStop(stop, window); };
+  hooks.stopped = [&window](const RunStop& stop) { TellRunStop(stop, window); };
   hooks.confirm = [&window] { return AskConfirmation(window); };
   const RunEnd end = run.Run(RunChoices{}, hooks);
   if (!WentThrough(end)) return;

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "app/shared_state.h"
+#include "format/cipher_file.h"
 #include "platform/text_encoding.h"
-#include "run/cipher_copy.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::optional<std::size_t> Cp932Length(std::string_view text) {
 
 bool FitsPasswordField(std::string_view text) {
   const std::optional<std::size_t> length = Cp932Length(text);
-  return length && *length <= static_cast<std::size_t>(PasswordLength);
+  return length && *length <= PasswordLength;
 }
 
 std::string FittingInsertion(std::string_view before, std::string_view inserted,
@@ -47,7 +47,7 @@ std::string FittingInsertion(std::string_view before, std::string_view inserted,
     at += length;
     const std::optional<std::size_t> bytes = Cp932Length(character);
     if (!bytes) continue;
-    if (used + *bytes > static_cast<std::size_t>(PasswordLength)) break;
+    if (used + *bytes > PasswordLength) break;
     used += *bytes;
     kept += character;
   }

@@ -53,7 +53,7 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
     window.ShowMessage(std::string(Messages::WrongPassword));
   };
   hooks.passwordsMatched = [&state] { InitDFArray(state); };
-  hooks.stopped = [&window](const RunStop& stop) { ToldRunStop(stop, window); };
+  hooks.stopped = [&window](const RunStop& stop) { TellRunStop(stop, window); };
   // DFArray names the files this run actually wrote: a row that failed
   // keeps an empty slot.
   std::size_t next = 0;

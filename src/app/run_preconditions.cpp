@@ -13,7 +13,7 @@ bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window) {
   }
   // The field takes at most 7 bytes, so anything that passes here is exactly
   // one password's worth; the bytes themselves are not examined.
-  if (password.size() < static_cast<std::size_t>(PasswordLength)) {
+  if (password.size() < PasswordLength) {
     window.ShowMessage(std::string(Messages::PasswordShort));
     return false;
   }

@@ -38,16 +38,12 @@ std::string_view WindowReason(FileOutcome outcome) {
   return Messages::ReasonCannotWrite;
 }
 
-bool ToldRunStop(const RunStop& stop, WindowOperations& window) {
+void TellRunStop(const RunStop& stop, WindowOperations& window) {
   if (!stop.clashes.empty()) {
     window.ShowMessage(ClashReport(stop.clashes));
-    return true;
-  }
-  if (!stop.overwrites.empty()) {
+  } else if (!stop.overwrites.empty()) {
     window.ShowMessage(OverwriteReport(stop.overwrites));
-    return true;
   }
-  return false;
 }
 
 std::vector<FileFailure> WindowFailures(const RunEngine& run) {

@@ -14,8 +14,8 @@
 std::string_view WindowReason(FileOutcome outcome);
 
 // Shows the clash message, or else the message of outputs that would land on
-// inputs, when the run stops; true when it did.
-bool ToldRunStop(const RunStop& stop, WindowOperations& window);
+// inputs, of a run that stops.
+void TellRunStop(const RunStop& stop, WindowOperations& window);
 
 // One line of the failure report for each file the run did not write.
 std::vector<FileFailure> WindowFailures(const RunEngine& run);

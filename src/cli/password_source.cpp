@@ -3,11 +3,11 @@
 #include <charconv>
 #include <chrono>
 
+#include "format/cipher_file.h"
 #include "format/cipher_layout.h"
 #include "platform/console.h"
 #include "platform/file_services.h"
 #include "platform/text_encoding.h"
-#include "run/cipher_copy.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
     return PasswordProblem{
         "the password holds a control character, which a cipher file's header cannot carry"};
   }
-  if (bytes->size() != static_cast<std::size_t>(PasswordLength)) {
+  if (bytes->size() != PasswordLength) {
     return PasswordProblem{"the password must be " + std::to_string(PasswordLength) +
                            " bytes in code page 932; it is " + std::to_string(bytes->size())};
   }

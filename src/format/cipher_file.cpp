@@ -132,9 +132,10 @@ std::string HeaderText(std::string_view password, std::string_view extension) {
 std::string CipherHeader(std::string_view password, std::string_view extension, std::int32_t date) {
   std::string header = HeaderText(password, extension);
   for (char& c : header) c = static_cast<char>(Scramble(static_cast<unsigned char>(c)));
-  header += "\r\n";
+  const char lineEnd[] = {static_cast<char>(CR), static_cast<char>(LF)};
+  header.append(lineEnd, sizeof lineEnd);
   header += std::to_string(date);
-  header += "\r\n";
+  header.append(lineEnd, sizeof lineEnd);
   return header;
 }
 

@@ -7,7 +7,8 @@
 // a list of planned files of any length, each a name in one of the run's
 // folders (FolderTree); the window's runs and the command line make that
 // list and tell the user, in their own words, what the engine found. It
-// shows nothing and asks nothing.
+// shows nothing itself: what a run tells and asks as it goes goes through
+// the hooks of its front end (RunHooks).
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <uxtheme.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -525,7 +526,11 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
       HWND list = CreateControl(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
                                 WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, parent,
                                 id, place);
-      SetWindowSubclass(list, ListProc, 0, reinterpret_cast<DWORD_PTR>(new ListPress{this}));
+      if (list != nullptr) {
+        auto press = std::make_unique<ListPress>(ListPress{this});
+        if (SetWindowSubclass(list, ListProc, 0, reinterpret_cast<DWORD_PTR>(press.get())))
+          press.release();
+      }
       return list;
     }
   }

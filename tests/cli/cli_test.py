@@ -513,13 +513,17 @@ CASES = [
              t.assertIn(b"set TXTCIP_PASSWORD=abcdefg", r.stdout),
              t.assertNotIn(b"3< pass.txt", r.stdout)),
          windows=True),
+    # A header line longer than any this program writes is told as such,
+    # its password still checked from its first bytes.
     Case("check_tells_name_time_and_password",
-         {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz")},
-         ["check", "a.CIP", "b.CIP"], 1, None, stderr=[],
+         {"a.CIP": MEMO_CIP, "b.CIP": cipher(NOTE, b".c", password=b"zzzzzzz"),
+          "c.CIP": cipher(NOTE, b"." + b"x" * 1100)},
+         ["check", "a.CIP", "b.CIP", "c.CIP"], 1, None, stderr=[],
          check=lambda t, folder, r: t.assertEqual(text(r.stdout).splitlines(), [
              "a.CIP: restores to a.txt, %s, password matches"
              % time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(SOURCE_TIME)),
-             "b.CIP: restores to b.c, no valid stored time, password does not match"])),
+             "b.CIP: restores to b.c, no valid stored time, password does not match",
+             "c.CIP: header line too long, no valid stored time, password matches"])),
 ]
 
 
@@ -643,6 +647,33 @@ class LostReportTest(unittest.TestCase):
         self.assertEqual(process.returncode, 2)
         self.assertEqual(process.stderr.decode().splitlines(),
                          ["txtcip-cli: cannot write to standard output: Bad file descriptor"])
+
+
+class CurrentFolderTest(unittest.TestCase):
+    def test_without_a_current_folder(self):
+        """A program started in a folder that was removed cannot tell where it
+        is: each command that reads or writes files stops, and the others do
+        not speak of it."""
+        if WINDOWS:
+            self.skipTest("removes the folder a process stands in, the POSIX way")
+        cases = [(["encrypt", "-o", "out", "memo.txt"], 2, True),
+                 (["restore", "-o", "out", "memo.CIP"], 2, True),
+                 (["check", "memo.CIP"], 2, True),
+                 (["--version"], 0, False),
+                 (["--bogus"], 2, False)]
+        for args, status, told in cases:
+            with self.subTest(args=args), tempfile.TemporaryDirectory() as parent:
+                gone = os.path.join(parent, "gone")
+                os.mkdir(gone)
+                process = subprocess.run(
+                    ["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
+                    + PROGRAM + args, env=environment_with(WITH_PASSWORD),
+                    stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                self.assertEqual(process.returncode, status, process.stderr)
+                lines = process.stderr.decode().splitlines()
+                self.assertEqual("txtcip-cli: cannot tell the current folder" in lines, told,
+                                 lines)
+                self.assertFalse(os.path.exists(gone))
 
 
 class PasswordWaitTest(unittest.TestCase):

@@ -55,9 +55,9 @@ struct Tree {
     std::filesystem::create_directory_symlink(FsPath(outside.Path()), FsPath(temp / relative));
   }
 
-  void Run(bool replace) {
+  void Run(Existing existing) {
     ASSERT_FALSE(run.CheckOutputs().Stops());
-    run.WritePass(replace ? Existing::Replace : Existing::Keep);
+    run.WritePass(existing);
   }
 
   FileOutcome Outcome(const std::string& input) const {
@@ -86,7 +86,7 @@ TEST(Races, InputsSwappedForLinksAfterTheListingAreNotFollowed) {
     Tree tree;
     tree.files.Change(When::Before, Call::OpenSubfolder, tree.temp / "in/sub",
                       [&] { tree.SwapForLink("in/sub"); });
-    tree.Run(false);
+    tree.Run(Existing::Keep);
     EXPECT_TRUE(tree.files.Changed());
     EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Unreadable);
     EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Written);
@@ -101,7 +101,7 @@ TEST(Races, InputsSwappedForLinksAfterTheListingAreNotFollowed) {
       std::filesystem::create_symlink(FsPath(tree.outside / "a.txt"),
                                       FsPath(tree.temp / "in/b.txt"));
     });
-    tree.Run(false);
+    tree.Run(Existing::Keep);
     EXPECT_TRUE(tree.files.Changed());
     EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Unreadable);
     EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Written);
@@ -122,7 +122,7 @@ TEST(Races, OutputFoldersNeverThroughALink) {
       Tree tree;
       std::filesystem::create_directory_symlink(FsPath(tree.outside.Path()),
                                                 FsPath(tree.temp / "out/sub"));
-      tree.Run(replace);
+      tree.Run(replace ? Existing::Replace : Existing::Keep);
       EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::FolderRefused);
       EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Written);
       tree.OutsideUntouched();
@@ -134,7 +134,7 @@ TEST(Races, OutputFoldersNeverThroughALink) {
         std::filesystem::create_directory_symlink(FsPath(tree.outside.Path()),
                                                   FsPath(tree.temp / "out/sub"));
       });
-      tree.Run(replace);
+      tree.Run(replace ? Existing::Replace : Existing::Keep);
       EXPECT_TRUE(tree.files.Changed());
       EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::FolderRefused);
       tree.OutsideUntouched();
@@ -145,7 +145,7 @@ TEST(Races, OutputFoldersNeverThroughALink) {
       SetModifiedTime(tree.temp / "in/sub/a.txt", 1000000000);  // 2001-09-09
       tree.files.Change(When::Before, Call::CreateTemporary, tree.temp / "out/sub",
                         [&] { tree.SwapForLink("out/sub"); });
-      tree.Run(replace);
+      tree.Run(replace ? Existing::Replace : Existing::Keep);
       EXPECT_TRUE(tree.files.Changed());
       EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Written);
       EXPECT_EQ(ReadBytes(tree.temp / "out/sub.moved/a.CIP").back(), 'a' + 11);

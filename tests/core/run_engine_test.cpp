@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
@@ -306,6 +308,114 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAHeaderThatCannotBeRead) {
   EXPECT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
   EXPECT_EQ(engine.Files()[0].outcome, FileOutcome::Unreadable);
   EXPECT_EQ(engine.Files()[0].error, FaultyFileServices::ErrorOf(SystemFault::AccessDenied));
+}
+
+// A whole run tells its front end what it finds in the one order of a run:
+// a restoration's passwords, the outputs, the confirmation, each file, the
+// bad dates; and it writes nothing unless it gets as far as writing.
+TEST(RunEngine, RunTellsEachStepInItsOrder) {
+  const std::string matching = CipherBytes("Secret7 .txt", "0", "text");
+  const std::string badDate = CipherBytes("Secret7 .txt", "x", "text");
+  struct Case {
+    const char* name;
+    RunKind kind;
+    std::vector<std::pair<std::string, std::string>> inputs;
+    bool confirmed;
+    AfterBadDate afterBadDate;
+    RunEnd end;
+    std::vector<std::string> told;
+    const char* out;  // the output folder's names afterwards
+  };
+  const Case cases[] = {
+      {"an encryption",
+       RunKind::Encryption,
+       {{"a.txt", "text"}},
+       true,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::Finished,
+       {"confirm", "done a.txt"},
+       "a.CIP keep"},
+      {"an encryption of two sources of one cipher name",
+       RunKind::Encryption,
+       {{"a.txt", "text"}, {"a.c", "text"}},
+       true,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::Stopped,
+       {"stopped"},
+       "keep"},
+      {"an encryption the user cancels",
+       RunKind::Encryption,
+       {{"a.txt", "text"}},
+       false,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::Cancelled,
+       {"confirm"},
+       "keep"},
+      {"a restoration under another password",
+       RunKind::Restoration,
+       {{"a.CIP", CipherBytes("Other77 .txt", "0", "text")}},
+       true,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::WrongPassword,
+       {"wrong password 0"},
+       "keep"},
+      {"a restoration",
+       RunKind::Restoration,
+       {{"a.CIP", matching}},
+       true,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::Finished,
+       {"passwords matched", "confirm", "done a.CIP"},
+       "a.txt keep"},
+      {"a restoration whose date stops the times",
+       RunKind::Restoration,
+       {{"a.CIP", badDate}},
+       true,
+       AfterBadDate::NoMoreTimes,
+       RunEnd::FinishedTimesStopped,
+       {"passwords matched", "confirm", "done a.CIP", "bad date x"},
+       "a.txt keep"},
+      {"a restoration whose times go on",
+       RunKind::Restoration,
+       {{"a.CIP", badDate}},
+       true,
+       AfterBadDate::TimesGoOn,
+       RunEnd::Finished,
+       {"passwords matched", "confirm", "done a.CIP", "bad date x"},
+       "a.txt keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    WriteBytes(temp / "out/keep", "");
+    HostFileServices files;
+    RunEngine engine(files, c.kind, "Secret7");
+    for (const auto& [name, bytes] : c.inputs) {
+      WriteBytes(temp / name, bytes);
+      engine.Add(temp / name, temp / "out");
+    }
+    std::vector<std::string> told;
+    RunHooks hooks;
+    hooks.wrongPassword = [&](const std::vector<std::size_t>& mismatches) {
+      for (std::size_t index : mismatches)
+        told.push_back("wrong password " + std::to_string(index));
+    };
+    hooks.passwordsMatched = [&] { told.push_back("passwords matched"); };
+    hooks.stopped = [&](const RunStop&) { told.push_back("stopped"); };
+    hooks.confirm = [&] {
+      told.push_back("confirm");
+      return c.confirmed;
+    };
+    hooks.fileDone = [&](const RunFile& file) { told.push_back("done " + file.input); };
+    hooks.badDate = [&](const RunFile&, const std::string& line2) {
+      told.push_back("bad date " + line2);
+    };
+    RunChoices choices;
+    choices.afterBadDate = c.afterBadDate;
+    EXPECT_EQ(engine.Run(choices, hooks), c.end);
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(ListNames(temp / "out"), c.out);
+  }
 }
 
 }  // namespace
