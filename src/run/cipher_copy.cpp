@@ -48,6 +48,7 @@ PathEntry OpenPathEntry(FileServices& files, const std::string& path) {
   return PathEntry{files.OpenFolder(FolderPart(path)).folder, FileNamePart(path)};
 }
 
+// A file that was not written, and the system's error behind it (0 for none).
 FileWrite Failed(FileOutcome outcome, SystemError error) {
   FileWrite write;
   write.outcome = outcome;
@@ -55,19 +56,24 @@ FileWrite Failed(FileOutcome outcome, SystemError error) {
   return write;
 }
 
+// Puts a copy's output in place and tells what became of it in `outcome`:
+// its size once written, the system's error when it could not be.
+void CommitCopy(ReplacingOutput& out, const CommitPlan& plan, std::uint64_t bytes,
+                FileWrite& outcome) {
+  outcome.outcome = out.Commit(plan);
+  if (outcome.outcome == FileOutcome::Written) outcome.bytes = bytes;
+  if (outcome.outcome == FileOutcome::CannotWrite) outcome.error = out.Error();
+}
+
 }  // namespace
 
 FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source, const TargetEntry& output,
                           CipherWrite how) {
-  FileWrite outcome;
   std::unique_ptr<InputFile> in = files.OpenRead(source.folder, source.name, source.links);
   const std::optional<FileStamp> before =
       in == nullptr ? std::nullopt : std::optional<FileStamp>(in->Stamp());
-  if (!before) {
-    outcome.outcome = FileOutcome::Unreadable;
-    outcome.error = files.LastError();
-    return outcome;
-  }
+  if (!before) return Failed(FileOutcome::Unreadable, files.LastError());
+  FileWrite outcome;
   const std::int32_t date = how.date ? *how.date : in->LastWriteTime().value_or(-1);
   outcome.date = date;
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
@@ -110,9 +116,7 @@ FileWrite WriteCipherFile(FileServices& files, const SourceEntry& source, const 
     return outcome;
   }
   if (how.time == OutputTime::SourceDate) how.commit.date = date;
-  outcome.outcome = out->Commit(how.commit);
-  if (outcome.outcome == FileOutcome::Written) outcome.bytes = bytes;
-  if (outcome.outcome == FileOutcome::CannotWrite) outcome.error = out->Error();
+  CommitCopy(*out, how.commit, bytes, outcome);
   return outcome;
 }
 
@@ -124,7 +128,6 @@ std::optional<HeaderLines> ReadHeaderLines(FileServices& files, const SourceEntr
 
 FileWrite ExtractBody(FileServices& files, const SourceEntry& cipher, const TargetEntry& output,
                       BodyRestore how) {
-  FileWrite outcome;
   // A file kept open since its header was read is that very file: whether
   // it is still as the header found it is told by its stamp once it is read.
   std::unique_ptr<InputFile> in;
@@ -136,22 +139,12 @@ FileWrite ExtractBody(FileServices& files, const SourceEntry& cipher, const Targ
     how.opened.reset();
     in = files.OpenRead(cipher.folder, cipher.name, cipher.links);
     if (in != nullptr) before = in->Stamp();
-    if (!before) {
-      outcome.outcome = FileOutcome::Unreadable;
-      outcome.error = files.LastError();
-      return outcome;
-    }
+    if (!before) return Failed(FileOutcome::Unreadable, files.LastError());
     // The header that was checked must be the header of the body restored.
-    if (how.headerStamp && *how.headerStamp != *before) {
-      outcome.outcome = FileOutcome::Changed;
-      return outcome;
-    }
+    if (how.headerStamp && *how.headerStamp != *before) return Failed(FileOutcome::Changed, 0);
   }
   std::optional<ReplacingOutput> out = ReplacingOutput::Begin(files, output.folder, output.name);
-  if (!out) {
-    outcome.error = files.LastError();
-    return outcome;
-  }
+  if (!out) return Failed(FileOutcome::CannotWrite, files.LastError());
 
   std::uint64_t bytes = 0;
   RestoredBody blocks(*in, before->size, BlockSize);
@@ -159,22 +152,15 @@ FileWrite ExtractBody(FileServices& files, const SourceEntry& cipher, const Targ
   switch (CopyBlocks(ReaderOf(files, blocks, readError), WriterOf(*out, bytes),
                      how.threads.value_or(CopyThreadsFor(before->size)))) {
     case CopyEnd::FillStopped:
-      outcome.outcome = FileOutcome::Unreadable;
-      outcome.error = readError;
-      return outcome;
+      return Failed(FileOutcome::Unreadable, readError);
     case CopyEnd::WriteFailed:
-      outcome.error = out->Error();
-      return outcome;
+      return Failed(FileOutcome::CannotWrite, out->Error());
     case CopyEnd::Complete:
       break;
   }
-  if (!UnchangedSince(files, *in, cipher, *before)) {
-    outcome.outcome = FileOutcome::Changed;
-    return outcome;
-  }
-  outcome.outcome = out->Commit(how.commit);
-  if (outcome.outcome == FileOutcome::Written) outcome.bytes = bytes;
-  if (outcome.outcome == FileOutcome::CannotWrite) outcome.error = out->Error();
+  if (!UnchangedSince(files, *in, cipher, *before)) return Failed(FileOutcome::Changed, 0);
+  FileWrite outcome;
+  CommitCopy(*out, how.commit, bytes, outcome);
   return outcome;
 }
 
