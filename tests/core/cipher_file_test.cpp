@@ -413,13 +413,15 @@ TEST_F(CipherFileTest, LargeSourceStreamsAcrossBlocks) {
 }
 
 // The source is read from its block boundaries and its bytes are moved on by
-// the header's length into the cipher file's blocks: every header
-// length a writer can meet, from the shortest (no extension, a date of one
-// digit) to the longest the reader takes back (a full first line and a date
-// of eleven characters), and headers of about a block and more, puts each
-// byte where it belongs, across the end of the first block, whichever way
-// the blocks are copied.
-TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
+// the header's length into the cipher file's blocks, across the end of the
+// first block, whichever way the blocks are copied. On disk, the header
+// lengths where that can go wrong: none or one byte of extension, the
+// longest first line the reader takes back with the shortest and the
+// longest date, and headers of about a block and more, which no source
+// name makes but the writer takes all the same ("pass123 " and "\r\n0\r\n"
+// are 13 bytes). Every other length is walked through the format in memory
+// below.
+TEST_F(CipherFileTest, HeaderLengthsAtTheBoundariesShiftTheBodyIntoPlace) {
   const std::string text = CarryableBytes(BlockSize + 777);
   WriteBytes(source, text);
   const std::string body = ScrambledBody(text);
@@ -427,15 +429,13 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
     std::string extension;
     std::int32_t date;
   };
-  std::vector<Header> headers;
-  const std::size_t longest = MaxHeaderLineLength - 8;
-  for (std::size_t length = 0; length <= longest; ++length)
-    headers.push_back({length == 0 ? "" : "." + std::string(length - 1, 'e'), 0});
-  for (std::int32_t date :
-       {12, 123, 1234, 12345, 123456, 1234567, 12345678, 123456789, 1234567890, -2147483647})
-    headers.push_back({"." + std::string(longest - 1, 'e'), date});
-  // No source name makes a header of a block or more, but the writer takes
-  // one all the same ("pass123 " and "\r\n0\r\n" are 13 bytes).
+  const std::size_t longest = MaxHeaderLineLength - StoredExtensionAt;
+  std::vector<Header> headers = {{"", 0},
+                                 {".", 0},
+                                 {".e", 12},
+                                 {"." + std::string(longest - 2, 'e'), 0},
+                                 {"." + std::string(longest - 1, 'e'), 0},
+                                 {"." + std::string(longest - 1, 'e'), -2147483647}};
   for (std::size_t length : {BlockSize - 1, BlockSize, BlockSize + 1, 2 * BlockSize + 3})
     headers.push_back({"." + std::string(length - 14, 'e'), 0});
 
@@ -453,6 +453,54 @@ TEST_F(CipherFileTest, EveryHeaderLengthShiftsTheBodyIntoPlace) {
       // A new file each time: replacing one waits for the disk.
       std::filesystem::remove(FsPath(cipher));
     }
+  }
+}
+
+// Every header a writer can meet, from the shortest (no extension, a date
+// of one digit) to the longest the reader takes back (a full first line and
+// a date of eleven characters), in memory: the body shifted by the header
+// across the ends of small blocks is the scrambled source, byte for byte,
+// and reading it back gives the source again.
+TEST(CipherFormatTest, EveryHeaderLengthShiftsTheBodyIntoPlaceInMemory) {
+  // Blocks of a page, each larger than the longest header; the source spans
+  // two and more of them.
+  constexpr std::size_t Block = 4096;
+  const std::string text = CarryableBytes(2 * Block + 777);
+  const std::string body = ScrambledBody(text);
+  const std::size_t longest = MaxHeaderLineLength - StoredExtensionAt;
+  struct Header {
+    std::string extension;
+    std::int32_t date;
+  };
+  std::vector<Header> headers;
+  for (std::size_t length = 0; length <= longest; ++length)
+    headers.push_back({length == 0 ? "" : "." + std::string(length - 1, 'e'), 0});
+  for (std::int32_t date :
+       {12, 123, 1234, 12345, 123456, 1234567, 12345678, 123456789, 1234567890, -2147483647})
+    headers.push_back({"." + std::string(longest - 1, 'e'), date});
+
+  std::vector<char> block(Block);
+  for (const Header& header : headers) {
+    const std::string head = CipherHeader("pass123", header.extension, header.date);
+    SCOPED_TRACE("header of " + std::to_string(head.size()) + " bytes");
+    BytesInput sourceBytes(text);
+    SourceBody filling(sourceBytes, head, Block);
+    std::string written;
+    while (const std::optional<std::size_t> got = filling.Fill(block.data())) {
+      if (*got == 0) break;
+      written.append(block.data(), *got);
+    }
+    ASSERT_EQ(filling.Refusal(), SourceRefusal::None);
+    ASSERT_TRUE(written == head + body);
+
+    BytesInput cipherBytes(written);
+    RestoredBody restoring(cipherBytes, written.size(), Block);
+    std::string back;
+    while (const std::optional<std::size_t> got = restoring.Fill(block.data())) {
+      if (*got == 0) break;
+      back.append(block.data(), *got);
+    }
+    ASSERT_TRUE(back == text);
   }
 }
 
