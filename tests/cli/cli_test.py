@@ -1072,8 +1072,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", nargs=2, metavar=("WINE_RUN", "PREFIX"))
     parser.add_argument("--other", help="the Linux program, for the test across hosts")
+    parser.add_argument("--shard", metavar="I/N",
+                        help="run only the I-th of N equal shares of the table of cases")
     parser.add_argument("program")
     options, rest = parser.parse_known_args()
+    if options.shard:
+        # The table is long: CTest runs it in shares, so that each is timed
+        # and none comes near its limit under Wine or a sanitizer.
+        index, count = (int(part) for part in options.shard.split("/"))
+        names = sorted(name for name in vars(CommandLineTest) if name.startswith("test_"))
+        for number, name in enumerate(names):
+            if number % count != index - 1:
+                delattr(CommandLineTest, name)
     program = os.path.abspath(options.program)
     if options.wine:
         WINDOWS = True

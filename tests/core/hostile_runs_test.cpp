@@ -27,6 +27,7 @@
 #include "app/restoration_run.h"
 #include "platform/file_names.h"
 #include "platform/temporary_name.h"
+#include "run/block_copy.h"
 #include "run/cipher_copy.h"
 #include "support/fake_window.h"
 #include "support/faulty_file_services.h"
@@ -321,7 +322,8 @@ TEST(HostileRuns, KilledRunLeavesDestAsItWas) {
       }
       ::close(probe);
     }
-    place.AddSource("big.txt", std::string(16 << 20, 'b'));
+    // Six blocks: the run stalls with two still to write.
+    place.AddSource("big.txt", std::string(6 * BlockSize, 'b'));
     WriteBytes(place.Dest("big.CIP"), "earlier");
     WriteBytes(place.Dest("other.txt"), "other");
     const std::string before = ListNames(place.state.DestDir);
