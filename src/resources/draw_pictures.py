@@ -3,7 +3,10 @@
 Windows programs' icon, and the icon at the sizes a desktop asks for, as PNG
 files.
 
-    txtcip_icon.bmp   32 x 32, the window icon: a text page under a padlock.
+    txtcip_icon.bmp   32 x 32, the window icon: a page of text whose lines
+                      are shuffled out of their places. It shows what the
+                      program does, and promises no secrecy: the scramble
+                      is no encryption, and a padlock would say it is.
     exit_button.bmp   40 x 20, the exit button: two 20 x 20 images side by
                       side, a white figure running out through a door on
                       green (normal look), then the same in grey (disabled).
@@ -101,38 +104,42 @@ EXIT_SIGN = [
 ]
 
 # The icon at 16 x 16, where the shapes below would blur into each other, is
-# drawn by hand from the same design: the page with its folded corner, fewer
-# lines of text, and the padlock over the page's lower right corner. "." is
-# the ground: the teal tile, or clear.
+# drawn by hand from the same design: the page with its folded corner and
+# its lines out of place, two of them moved in from elsewhere. "." is the
+# ground: the teal tile, or clear.
 ICON_16 = [
     "................",
     ".kkkkkkkkk......",
     ".kwwwwwwwsk.....",
-    ".kwnnnnnwssk....",
+    ".kwwwnnnwssk....",
     ".kwwwwwwwkkkk...",
-    ".kwnnnnnnnnwk...",
-    ".kwwwwwwwdddk...",
-    ".kwnnnnwdwwwd...",
-    ".kwwwwwwdwwwd...",
-    ".kwnnnwkkkkkkk..",
-    ".kwwwwwkyyyyyk..",
-    ".kwnnnwkyykyyk..",
-    ".kwwwwwkyykyyk..",
-    ".kwnnwwkoooook..",
-    ".kkkkkkkkkkkkk..",
+    ".kwnnnnwwwwwk...",
+    ".kwwwwwwwwwwk...",
+    ".kwwwwmmmmmwk...",
+    ".kwwwwwwwwwwk...",
+    ".kwnnnnnnwwwk...",
+    ".kwwwwwwwwwwk...",
+    ".kwmmmmwwwwwk...",
+    ".kwwwwwwwwwwk...",
+    ".kwwwnnnnnnwk...",
+    ".kkkkkkkkkkkk...",
     "................",
 ]
 
-# The lines of text on the page, as (row, last column) on the 32 x 32 grid;
-# they start at column 5 and grow shorter towards the lock.
-TEXT_LINES = [(5, 16), (8, 21), (10, 22), (12, 18), (14, 16), (16, 14), (18, 13),
-              (20, 12), (22, 12), (24, 12), (26, 10)]
+# The lines of text on the page, as (row, first column, last column, colour)
+# on the 32 x 32 grid: out of their places, as a scrambled text's are, each
+# starting where another would end. The maroon ones have come from
+# elsewhere on the page.
+TEXT_LINES = [(5, 9, 17, "n"), (8, 5, 12, "n"), (8, 15, 21, "m"), (11, 11, 22, "n"),
+              (14, 5, 15, "m"), (17, 8, 22, "n"), (20, 5, 10, "n"), (20, 14, 22, "n"),
+              (23, 12, 22, "m"), (26, 5, 17, "n")]
 
-# The window icon is drawn from shapes rather than a grid: a page of text with
-# a folded corner, locked by a yellow padlock, on `ground` (the window's teal
+
+# The window icon is drawn from shapes rather than a grid: a page of text
+# with a folded corner and shuffled lines, on `ground` (the window's teal
 # tile).
 def draw_icon(ground):
-    black, white, navy, grey, yellow, olive = (COLOURS[c] for c in "kwndyo")
+    black, white = (COLOURS[c] for c in "kw")
     image = [[ground] * 32 for _ in range(32)]
 
     def put(x, y, colour):
@@ -153,18 +160,8 @@ def draw_icon(ground):
         for x in range(20, 20 + i):
             put(x, 2 + i, COLOURS["s"])
     fill(20, 6, 24, 6, black)
-    # Lines of text, shorter towards the lock.
-    for y, right in TEXT_LINES:
-        fill(5, y, right, y, navy)
-    # The padlock: a grey shackle over a yellow body with a keyhole.
-    fill(18, 13, 24, 14, grey)
-    fill(17, 14, 18, 20, grey)
-    fill(24, 14, 25, 20, grey)
-    fill(15, 20, 27, 29, black)
-    fill(16, 21, 26, 27, yellow)
-    fill(16, 28, 26, 28, olive)
-    fill(20, 23, 22, 24, black)
-    fill(21, 25, 21, 26, black)
+    for y, first, last, colour in TEXT_LINES:
+        fill(first, y, last, y, COLOURS[colour])
     return image
 
 
@@ -226,10 +223,10 @@ class Canvas:
 
 def draw_large_icon(size, ground):
     """The window icon's shapes drawn at `size` pixels on `ground`: outlines
-    grow slowly with the size rather than in proportion, the fold is a true
-    diagonal, the shackle an arc and the keyhole round. Sizes of 20 to 40
-    pixels come out clean too, with fewer lines of text."""
-    black, white, navy, grey, yellow, olive, silver = (COLOURS[c] for c in "kwndyos")
+    grow slowly with the size rather than in proportion, and the fold is a
+    true diagonal. Sizes of 20 to 40 pixels come out clean too, with fewer
+    lines of text."""
+    black, white, silver = (COLOURS[c] for c in "kws")
     canvas = Canvas(size, ground)
     unit = canvas.unit
     line = max(1, round(size / 40)) * SAMPLES
@@ -255,47 +252,18 @@ def draw_large_icon(size, ground):
     canvas.shape(fold_left, fold_top, right, fold_bottom, on_diagonal, black)
     canvas.box(fold_left, fold_bottom - line, right, fold_bottom, black)
 
-    # The lines of text, a little thinner than their grid rows. Below 48
-    # pixels two grid rows can land on neighbouring pixels; the line that
-    # would touch the one above it is left out, so that no two run together.
-    thickness = max(1, round(size / 32 * 0.75)) * SAMPLES
+    # The shuffled lines, thicker than a grid row from 48 pixels on. Below
+    # that two grid rows can land on neighbouring pixels; a row that would
+    # touch the one above it is left out, so that no two run together.
+    thickness = max(1, round(size / 32 * 1.25)) * SAMPLES
     free_from = 0
-    for y, last in TEXT_LINES:
-        if unit(y) < free_from:
+    drawn_row = None
+    for y, first, last, colour in TEXT_LINES:
+        if y != drawn_row and unit(y) < free_from:
             continue
-        canvas.box(unit(5), unit(y), unit(last + 1), unit(y) + thickness, navy)
+        canvas.box(unit(first), unit(y), unit(last + 1), unit(y) + thickness, COLOURS[colour])
+        drawn_row = y
         free_from = unit(y) + thickness + SAMPLES
-
-    # The shackle: two legs joined by a half ring above them.
-    outer_left, outer_right = unit(17), unit(26)
-    leg = unit(19) - unit(17)
-    centre_x = (outer_left + outer_right) / 2
-    outer = (outer_right - outer_left) / 2
-    inner = outer - leg
-    centre_y = unit(13) + outer
-
-    def on_ring(x, y):
-        distance = ((x - centre_x) ** 2 + (y - centre_y) ** 2) ** 0.5
-        return y < centre_y and inner <= distance < outer
-
-    canvas.shape(outer_left, unit(13), outer_right, round(centre_y), on_ring, grey)
-    legs_top, body_top = round(centre_y), unit(20)
-    canvas.box(outer_left, legs_top, outer_left + leg, body_top, grey)
-    canvas.box(outer_right - leg, legs_top, outer_right, body_top, grey)
-
-    # The body of the lock with its shaded lower edge and a keyhole.
-    body_left, body_right, body_bottom = unit(15), unit(28), unit(30)
-    canvas.box(body_left, body_top, body_right, body_bottom, black)
-    canvas.box(body_left + line, body_top + line, body_right - line, body_bottom - line, yellow)
-    shade = unit(29) - unit(28)
-    canvas.box(body_left + line, body_bottom - line - shade, body_right - line, body_bottom - line,
-               olive)
-    hole_x, hole_y = (unit(20) + unit(23)) / 2, unit(24)
-    hole = (unit(23) - unit(20)) / 2
-    canvas.shape(unit(20), unit(22), unit(23), unit(26),
-                 lambda x, y: (x - hole_x) ** 2 + (y - hole_y) ** 2 < hole * hole, black)
-    slot = max(1, (unit(22) - unit(21)) // SAMPLES) * SAMPLES
-    canvas.box(round(hole_x - slot / 2), hole_y, round(hole_x + slot / 2), unit(27), black)
     return canvas.pixels()
 
 
