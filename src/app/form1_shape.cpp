@@ -8,7 +8,7 @@
 
 void Form1Shape::InitForm() { ::InitForm(state_, *this, files_, startFolder_); }
 void Form1Shape::GetDirectory() { ::GetDirectory(state_, startFolder_); }
-void Form1Shape::CheckMakeSubDir() { ::CheckMakeSubDir(state_, files_); }
+std::vector<std::string> Form1Shape::CheckMakeSubDir() { return ::CheckMakeSubDir(state_, files_); }
 void Form1Shape::InitTxtArray() { ::InitTxtArray(state_); }
 void Form1Shape::InitCipArray() { ::InitCipArray(state_); }
 void Form1Shape::TxtCheck() { ::TxtCheck(state_, *this, files_); }

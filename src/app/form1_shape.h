@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/list_keys.h"
 #include "app/shared_state.h"
@@ -27,7 +28,7 @@ class Form1Shape : public WindowOperations {
   virtual void FormCreate() = 0;
   void InitForm();
   void GetDirectory();
-  void CheckMakeSubDir();
+  std::vector<std::string> CheckMakeSubDir();
   void InitTxtArray();
   void InitCipArray();
   void TxtCheck();

@@ -28,6 +28,12 @@ inline constexpr std::string_view RestorationDone = "復元処理が完了しま
 inline constexpr std::string_view SystemFolderBefore = "次のｼｽﾃﾑ･ﾌｫﾙﾀﾞで起動されました：\n";
 inline constexpr std::string_view SystemFolderAfter =
     "\nこのﾌﾟﾛｸﾞﾗﾑはﾕｰｻﾞｰのﾌｫﾙﾀﾞの下でのみ動作します。終了します！";
+// A working folder could not be made (a read-only place, a file where it
+// goes): asked at start-up, before anything else. The folders go between
+// the two parts, a line each; はい goes on without them, ｷｬﾝｾﾙ ends.
+inline constexpr std::string_view FoldersNotMadeBefore = "次の作業ﾌｫﾙﾀﾞを作成できませんでした：\n";
+inline constexpr std::string_view FoldersNotMadeAfter =
+    "このﾌｫﾙﾀﾞのﾌｧｲﾙは読み書きできません。続行しますか？";
 // The error box of a date line that is not an integer: the line's text goes
 // in place of %s, and a "." follows.
 inline constexpr std::string_view NotAnInteger = "'%s' は整数ではありません";

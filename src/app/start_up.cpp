@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/folder_scan.h"
 #include "app/messages.h"
@@ -49,7 +50,22 @@ void InitForm(SharedState& state, WindowOperations& window, FileServices& files,
     state.CipDir = JoinPath(state.BaseDir, "Cip");
     state.DestDir = JoinPath(state.BaseDir, "Dest");
   }
-  CheckMakeSubDir(state, files);
+  // A working folder that cannot be made is said before anything else: the
+  // scan's words would otherwise send the user to copy files into a folder
+  // that is not there. The user goes on without it, or ends the program.
+  const std::vector<std::string> unmade = CheckMakeSubDir(state, files);
+  if (!unmade.empty()) {
+    std::string text(Messages::FoldersNotMadeBefore);
+    for (const std::string& folder : unmade) {
+      text += folder;
+      text += '\n';
+    }
+    text += Messages::FoldersNotMadeAfter;
+    if (window.Confirm(text) != ConfirmAnswer::Yes) {
+      window.Close();
+      return;
+    }
+  }
 
   TxtCheck(state, window, files);
   if (!state.TxtFound) CipCheck(state, window, files);
@@ -64,12 +80,13 @@ void GetDirectory(SharedState& state, const std::optional<std::string>& startFol
   state.BaseDir = startFolder.value_or(std::string());
 }
 
-void CheckMakeSubDir(const SharedState& state, FileServices& files) {
+std::vector<std::string> CheckMakeSubDir(const SharedState& state, FileServices& files) {
+  std::vector<std::string> unmade;
   for (const std::string* folder : {&state.TxtDir, &state.CipDir, &state.DestDir}) {
     if (folder->empty() || files.IsFolder(*folder)) continue;
-    // A folder that cannot be made is not reported here: its scan finds
-    // nothing, and a run that writes into it reports each file it could not
-    // write.
-    [[maybe_unused]] const bool made = files.MakeFolder(*folder);
+    // Another program may make it in between: what counts is whether it is
+    // a folder now.
+    if (!files.MakeFolder(*folder) && !files.IsFolder(*folder)) unmade.push_back(*folder);
   }
+  return unmade;
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/shared_state.h"
 #include "app/window_operations.h"
@@ -23,6 +24,8 @@ void InitForm(SharedState& state, WindowOperations& window, FileServices& files,
 void IconOff(WindowOperations& window);
 // BaseDir is the start folder, empty when it is not known.
 void GetDirectory(SharedState& state, const std::optional<std::string>& startFolder);
-// Creates whichever of TxtDir, CipDir and DestDir is missing; a failure is
-// not reported, and the scan of that folder then finds nothing.
-void CheckMakeSubDir(const SharedState& state, FileServices& files);
+// Creates whichever of TxtDir, CipDir and DestDir is missing. Returns those
+// that are still no folders (a read-only place, a file where one goes), in
+// that order; InitForm tells the user of them.
+[[nodiscard]] std::vector<std::string> CheckMakeSubDir(const SharedState& state,
+                                                       FileServices& files);

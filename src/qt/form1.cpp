@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -634,4 +635,10 @@ void TForm1::ShowError(const std::string& text) {
           {FromUtf8(Messages::OkButton)});
 }
 
-void TForm1::Close() { close(); }
+void TForm1::Close() {
+  // The close comes once the event loop runs, as a posted close does on
+  // Windows: asked during the window's creation (the user chose to end when
+  // a working folder could not be made), it ends the program as soon as
+  // the window is up, and a click that asked for it is handled to its end.
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}

@@ -123,22 +123,46 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"Idle", {"Txt/notes.doc", "Cip/memo.txt"}, false, false, true, "", ""}),
     [](const testing::TestParamInfo<ModeCase>& mode) { return std::string(mode.param.name); });
 
-TEST(StartUp, CarriesOnWhenTheSourceFolderCannotBeMade) {
+// A working folder that cannot be made is said before anything else, with
+// every such folder; the user goes on without it (the scan then lists what
+// the other folders hold) or ends the program there, with nothing listed.
+TEST(StartUp, AsksWhetherToGoOnWhenAWorkingFolderCannotBeMade) {
+  for (const ConfirmAnswer answer : {ConfirmAnswer::Yes, ConfirmAnswer::Cancel}) {
+    const bool goesOn = answer == ConfirmAnswer::Yes;
+    SCOPED_TRACE(goesOn ? "goes on" : "ends");
+    TempFolder base;
+    WriteBytes(base / "Txt", "a file where the folder should be");
+    WriteBytes(base / "Dest", "and another");
+    WriteBytes(base / "Cip/memo.CIP", "x");
+    FilesStartedIn files(base.Path());
+    FakeWindow window = WindowBeforeStartUp();
+    window.answers.push_back(answer);
+    SharedState state;
+
+    FormCreate(state, window, files, files.StartFolder());
+
+    EXPECT_FALSE(IsFolder(base / "Txt"));
+    ASSERT_FALSE(window.boxes.empty());
+    EXPECT_EQ(window.boxes[0].kind, FakeWindow::BoxKind::Confirm);
+    EXPECT_EQ(window.boxes[0].text, std::string(Messages::FoldersNotMadeBefore) + (base / "Txt") +
+                                        "\n" + (base / "Dest") + "\n" +
+                                        std::string(Messages::FoldersNotMadeAfter));
+    EXPECT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.closed, !goesOn);
+    EXPECT_FALSE(window.cipherEnabled);
+    EXPECT_EQ(window.restorEnabled, goesOn);
+    EXPECT_EQ(window.rows[0], goesOn ? " memo.CIP" : "");
+  }
+
+  // Folders that are there or can be made ask nothing.
   TempFolder base;
-  WriteBytes(base / "Txt", "a file where the folder should be");
   WriteBytes(base / "Cip/memo.CIP", "x");
   FilesStartedIn files(base.Path());
   FakeWindow window;
   SharedState state;
-
   FormCreate(state, window, files, files.StartFolder());
-
-  EXPECT_FALSE(IsFolder(base / "Txt"));
+  EXPECT_TRUE(window.boxes.empty());
   EXPECT_TRUE(IsFolder(base / "Dest"));
-  EXPECT_TRUE(window.restorEnabled);
-  EXPECT_FALSE(window.cipherEnabled);
-  EXPECT_EQ(window.rows[0], " memo.CIP");
-  EXPECT_TRUE(window.Messages().empty());
 }
 
 TEST(StartUp, AnUnknownCurrentFolderGivesNoWorkingFolders) {

@@ -401,6 +401,35 @@ TEST(Win32WindowStart, EmptyFoldersAreToldAtStartUp) {
   EXPECT_FALSE(IsWindowEnabled(form.Control("SpButtonRestor")));
 }
 
+// A working folder that cannot be made is asked of before the scan speaks;
+// ｷｬﾝｾﾙ ends the program as soon as its message loop runs.
+TEST(Win32WindowStart, AFolderThatCannotBeMadeIsAskedOfFirst) {
+  class DestCannotBeMade : public ListedFiles {
+   public:
+    using ListedFiles::ListedFiles;
+    bool IsFolder(const std::string& path) override { return FileNamePart(path) != "Dest"; }
+    bool MakeFolder(const std::string&) override { return false; }
+  };
+  for (const char* press : {"はい(&Y)", "ｷｬﾝｾﾙ"}) {
+    SCOPED_TRACE(press);
+    const bool goesOn = std::string(press) == "はい(&Y)";
+    SharedState state;
+    DestCannotBeMade files{{"a.txt"}, {}};
+    BoxAnswerer answerer({{"確認", {}, press, true}});
+    TForm1 form(state, files, files.StartFolder());
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(answerer.Seen()[0].text,
+              "次の作業ﾌｫﾙﾀﾞを作成できませんでした：\nC:\\work\\Dest\n"
+              "このﾌｫﾙﾀﾞのﾌｧｲﾙは読み書きできません。続行しますか？");
+    HWND window = form.Handle();
+    Pump();
+    EXPECT_EQ(IsWindow(window) != FALSE, goesOn);
+    if (goesOn) {
+      EXPECT_TRUE(IsWindowEnabled(form.Control("SpButtonCipher")));
+    }
+  }
+}
+
 TEST(Win32WindowStart, ExitButtonClosesTheWindow) {
   SharedState state;
   ListedFiles files{{"a.txt"}, {}};

@@ -54,6 +54,28 @@ class WindowEvents : public QObject {
     for (const char* sub : {"Txt", "Cip", "Dest"}) QVERIFY(folder.Exists(sub));
   }
 
+  // A working folder that cannot be made is asked of before the scan
+  // speaks: ｷｬﾝｾﾙ ends the program there, はい goes on to the scan's box.
+  void aFolderThatCannotBeMadeIsAskedOfFirst() {
+    for (const bool goOn : {false, true}) {
+      StartFolder folder;
+      QVERIFY(folder.IsValid());
+      QVERIFY(folder.Add("Txt", "a file where the folder should be"));
+      const QString asked = Text(Messages::FoldersNotMadeBefore) + folder.Path() + "/Txt\n" +
+                            Text(Messages::FoldersNotMadeAfter);
+      QList<ExpectedBox> expected{{Confirmation, {Yes, Cancel}, goOn ? Yes : Cancel}};
+      if (goOn) expected.push_back({AppTitle, {"OK"}, "OK"});
+      SharedState state;
+      BoxAnswerer boxes(expected);
+      TForm1 form(state, folder.Services(), folder.PathBytes());
+      QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
+      QCOMPARE(boxes.Seen().front().text, asked);
+      QCOMPARE(boxes.Seen().front().icon, QMessageBox::Question);
+      if (goOn) QCOMPARE(boxes.Seen().back().text, Text(Messages::NoFiles));
+      QCOMPARE(folder.Exists("Cip"), true);
+    }
+  }
+
   void boxes_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("click");

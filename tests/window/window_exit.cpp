@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "qt/form1.h"
+#include "support/modal_box.h"
 #include "support/start_folder.h"
 
 class WindowExit : public QObject {
@@ -38,6 +39,24 @@ class WindowExit : public QObject {
     });
     // Should the window stay open, the loop would run on; this ends it with
     // a failure code instead of letting the test hang.
+    QTimer::singleShot(30000, &form, [] { QApplication::exit(1); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form.isVisible());
+  }
+
+  // Ended at its creation (a working folder could not be made, and the user
+  // chose ｷｬﾝｾﾙ), the window closes as soon as the event loop runs.
+  void endingAtStartUpEndsTheProgram() {
+    StartFolder folder;
+    QVERIFY(folder.IsValid());
+    QVERIFY(folder.Add("Dest", "a file where the folder should be"));
+    SharedState state;
+    BoxAnswerer boxes({{QString::fromUtf8("確認"),
+                        {QString::fromUtf8("はい(&Y)"), QString::fromUtf8("ｷｬﾝｾﾙ")},
+                        QString::fromUtf8("ｷｬﾝｾﾙ")}});
+    TForm1 form(state, folder.Services(), folder.PathBytes());
+    QVERIFY2(boxes.AllAnswered(), qPrintable(boxes.Problems()));
+    form.show();
     QTimer::singleShot(30000, &form, [] { QApplication::exit(1); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form.isVisible());
