@@ -54,16 +54,18 @@ class ReplacingOutput {
   // earlier file. It is put in place only while its temporary name still
   // leads to the file written here, and never over a file the folder holds
   // under a name other than the final one, letter case aside, nor over one
-  // of the plan's written files. Afterwards the final name must lead to the
-  // file written (looked up again where the folder may change names);
-  // NotAtName when it does not, with the file left wherever the system put
-  // it. Without `replace` the file only ever takes a free name: Exists when
-  // any entry has it by then, however late it came. After any other failure
-  // the temporary file is gone and the final name is untouched.
+  // of the plan's written files, nor over a file that took the final name
+  // after it was looked at: SwappedMeanwhile then, as when another file took
+  // the temporary name. Afterwards the final name must lead to the file
+  // written (looked up again where the folder may change names); NotAtName
+  // when it does not, with the file left wherever the system put it.
+  // Without `replace` the file only ever takes a free name: Exists when any
+  // entry has it by then, however late it came. After any other failure the
+  // temporary file is gone and the final name is untouched.
   [[nodiscard]] FileOutcome Commit(const CommitPlan& plan);
-  // The system's error behind the latest failure of Write or Commit, 0 when
-  // that failure was not the system's (another file at a name, a name that
-  // no longer leads to the file written).
+  // The system's error behind the latest failure of Write or Commit, for an
+  // outcome of CannotWrite; 0 for the other outcomes, whose reason is the
+  // outcome itself.
   SystemError Error() const { return error_; }
   // Commit without a run's memory: true once the file is in place.
   [[nodiscard]] bool Commit() { return Commit(CommitPlan{}) == FileOutcome::Written; }

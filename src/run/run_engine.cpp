@@ -363,10 +363,10 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
     file.error = extracted.error;
     return extracted.outcome;
   }
-  // The header stores the extension in CP932. Every extension a scan accepts
-  // is ASCII, so a failure here means a name no cipher file could describe.
+  // The header stores the extension in CP932; Add refused a file whose
+  // extension has no such form, so this only keeps the two in step.
   const std::optional<std::string> extension = HostToCp932(FileExtension(file.input));
-  if (!extension) return FileOutcome::CannotWrite;
+  if (!extension) return FileOutcome::NameNotStored;
   // The date is the one of the very source read, as it was opened, and the
   // cipher file takes it as its time.
   CipherWrite how;

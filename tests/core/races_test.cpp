@@ -157,7 +157,8 @@ TEST(Races, OutputFoldersNeverThroughALink) {
 
 // The rights of a replaced file come from the very file the run looked at:
 // one that another program put at the name after that look is left as it
-// is, with its own rights, and the output is not put in place.
+// is, with its own rights, and the output is not put in place, for that
+// reason rather than as a failure of the system's.
 TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
   Tree tree;
   WriteBytes(tree.temp / "out/b.CIP", "earlier");
@@ -169,7 +170,7 @@ TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
   });
   tree.run.WritePass(Existing::Replace);
   EXPECT_TRUE(tree.files.Changed());
-  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::CannotWrite);
+  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::SwappedMeanwhile);
   EXPECT_EQ(ReadBytes(tree.temp / "out/b.CIP"), "someone else's");
   struct stat info {};
   ASSERT_EQ(::stat((tree.temp / "out/b.CIP").c_str(), &info), 0);
