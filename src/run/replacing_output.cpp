@@ -80,7 +80,7 @@ bool ReplacingOutput::FinalNameHeld() {
   return held && NameKey(*held) == NameKey(finalName_);
 }
 
-FileOutcome ReplacingOutput::Placed(WrittenFiles* written) {
+FileOutcome ReplacingOutput::Placed(const CommitPlan& plan) {
   done_ = true;
   // The identity is taken while the file is open: a close that fails must
   // be able to tell the file at the final name for this one.
@@ -101,7 +101,7 @@ FileOutcome ReplacingOutput::Placed(WrittenFiles* written) {
   file_.reset();
   if (!exact && (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
     return FileOutcome::NotAtName;
-  if (written != nullptr) written->Add(*identity_);
+  if (plan.written != nullptr) plan.written->Add(*identity_, plan.place);
   return FileOutcome::Written;
 }
 
@@ -169,7 +169,7 @@ FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
     const FileError linked = file_->Link(finalName_, LinkAs::Final);
     if (linked == FileError::None) {
       named_ = finalName_;
-      return Placed(plan.written);
+      return Placed(plan);
     }
     // Someone took the name meanwhile. A run that replaces nothing leaves
     // that file as it is; otherwise it is replaced like any other, once it
@@ -222,7 +222,7 @@ FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
     return *moved == FileError::ReadOnly ? FileOutcome::ReadOnly : FileOutcome::CannotWrite;
   }
   named_ = finalName_;
-  return Placed(plan.written);
+  return Placed(plan);
 }
 
 void ReplacingOutput::Discard() {

@@ -16,13 +16,12 @@
 
 #include "platform/file_services.h"
 #include "run/file_outcome.h"
-
-class WrittenFiles;
+#include "run/written_files.h"
 
 // What a commit is to do, beside putting the file in place.
 struct CommitPlan {
   // The files the run has put in place so far: the output is kept off
-  // every one of them, and they learn it once it stands.
+  // every one of them, and they learn it, at `place`, once it stands.
   WrittenFiles* written = nullptr;
   // Whether a file at the final name is replaced; without, the file only
   // ever takes a free name.
@@ -34,6 +33,8 @@ struct CommitPlan {
   // listed, or made by the run): the commit then tries the free name first,
   // without a look.
   bool seenFree = false;
+  // Where the run puts the output, in the written files' terms.
+  WrittenFiles::Place place = 0;
 };
 
 class ReplacingOutput {
@@ -84,9 +85,9 @@ class ReplacingOutput {
   // Whether the final name is the name under which its folder holds the
   // file it leads to, letter case aside.
   [[nodiscard]] bool FinalNameHeld();
-  // Closes the file, which now stands at the final name, and checks that
-  // the name leads to it.
-  [[nodiscard]] FileOutcome Placed(WrittenFiles* written);
+  // Closes the file, which now stands at the final name, checks that the
+  // name leads to it and tells the plan's written files.
+  [[nodiscard]] FileOutcome Placed(const CommitPlan& plan);
   void Discard();
 
   FileServices* files_;
