@@ -58,6 +58,10 @@ inline constexpr std::string_view ReasonOtherName = "この名前は別名のﾌ
 inline constexpr std::string_view ReasonReadOnly = "読み取り専用のため書き込めません";
 // The system put the file in place, but not under its name.
 inline constexpr std::string_view ReasonNotAtName = "この名前で書き込めませんでした";
+// Another program put a file of its own where the output was going while it
+// was put in place; that file is left as it is.
+inline constexpr std::string_view ReasonSwappedMeanwhile =
+    "書き込み中に他のﾌﾟﾛｸﾞﾗﾑがﾌｧｲﾙを置き換えました";
 // Two marked files that would be written under one name: nothing is written.
 // A heading, then one line per clash: the files, "、"-separated, " → " and
 // the name they share.

@@ -22,6 +22,8 @@ std::string_view WindowReason(FileOutcome outcome) {
       return Messages::ReasonReadOnly;
     case FileOutcome::NotAtName:
       return Messages::ReasonNotAtName;
+    case FileOutcome::SwappedMeanwhile:
+      return Messages::ReasonSwappedMeanwhile;
     // The window's runs always replace an earlier output, so Exists never
     // reaches it; a file still pending was never written either.
     case FileOutcome::Exists:

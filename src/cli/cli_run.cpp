@@ -137,6 +137,9 @@ std::string OutcomeText(FileOutcome outcome) {
     case FileOutcome::NameNotStored:
       return "its name cannot be stored: its extension holds a control byte, which a cipher "
              "file's header cannot carry";
+    case FileOutcome::SwappedMeanwhile:
+      return "another program put a file of its own where its output was going, as it was put "
+             "in place; that file is left as it is";
     case FileOutcome::Pending:
     case FileOutcome::Written:
       break;

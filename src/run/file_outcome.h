@@ -22,4 +22,8 @@ enum class FileOutcome : std::uint8_t {
   NotAtName,       // once put in place, the output is not found under its name
   FolderRefused,   // a link or anything but a folder stands where its output folder goes
   NameNotStored,   // the source's extension holds bytes a cipher file's header cannot carry
+  // Another program put another file at the output's name, or at its
+  // temporary name, while the output was being put in place, and that file
+  // was left as it is.
+  SwappedMeanwhile,
 };

@@ -67,12 +67,11 @@ bool ReplacingOutput::LinkUnderTemporaryName() {
       named_ = name;
       return true;
     }
-    if (linked != FileError::Exists) {
-      error_ = files_->LastError();
-      return false;
-    }
+    // Kept at each failure: when every name tried was taken, the system's
+    // word on the last one is the reason.
+    error_ = files_->LastError();
+    if (linked != FileError::Exists) return false;
   }
-  error_ = 0;
   return false;
 }
 
@@ -81,7 +80,7 @@ bool ReplacingOutput::FinalNameHeld() {
   return held && NameKey(*held) == NameKey(finalName_);
 }
 
-FileOutcome ReplacingOutput::Placed(WrittenFiles* written) {
+FileOutcome ReplacingOutput::Placed(const CommitPlan& plan) {
   done_ = true;
   // The identity is taken while the file is open: a close that fails must
   // be able to tell the file at the final name for this one.
@@ -102,7 +101,7 @@ FileOutcome ReplacingOutput::Placed(WrittenFiles* written) {
   file_.reset();
   if (!exact && (files_->NameIdentity(*folder_, finalName_) != identity_ || !FinalNameHeld()))
     return FileOutcome::NotAtName;
-  if (written != nullptr) written->Add(*identity_);
+  if (plan.written != nullptr) plan.written->Add(*identity_, plan.place);
   return FileOutcome::Written;
 }
 
@@ -116,7 +115,19 @@ FileOutcome ReplacingOutput::MayReplace(const FileIdentity& there, const CommitP
     // A name that reaches a file of another name is not the user's file of
     // that name: replacing it would replace some other file.
     result = FileOutcome::OtherName;
-  } else if (!file_->TakePermissions(finalName_, there) || !file_->Sync()) {
+  } else if (!file_->TakePermissions(finalName_, there)) {
+    error_ = files_->LastError();
+    result = FileOutcome::CannotWrite;
+    // Another program may have put a file of its own at the name since it
+    // was looked at (a second run replacing the same outputs): that is not
+    // the file whose rights were to be taken, and it stays as it is. The
+    // failure is then no fault of the system's, whatever the system said
+    // of the file that went.
+    if (files_->NameIdentity(*folder_, finalName_) != std::optional(there)) {
+      error_ = 0;
+      result = FileOutcome::SwappedMeanwhile;
+    }
+  } else if (!file_->Sync()) {
     // An earlier file of the name is only replaced by one that is on the
     // disk, so that a crash right after the run cannot leave neither.
     error_ = files_->LastError();
@@ -158,7 +169,7 @@ FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
     const FileError linked = file_->Link(finalName_, LinkAs::Final);
     if (linked == FileError::None) {
       named_ = finalName_;
-      return Placed(plan.written);
+      return Placed(plan);
     }
     // Someone took the name meanwhile. A run that replaces nothing leaves
     // that file as it is; otherwise it is replaced like any other, once it
@@ -185,10 +196,9 @@ FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
   // file is still open, so that its identity cannot pass to a new file
   // meanwhile.
   if (files_->NameIdentity(*folder_, named_) != std::optional(Identity())) {
-    // Someone else's file under the temporary name: no fault of the system.
     error_ = 0;
     Discard();
-    return FileOutcome::CannotWrite;
+    return FileOutcome::SwappedMeanwhile;
   }
   // Without `replace` the move itself refuses a taken name, so that a file
   // put there by someone else at any moment before stays as it is. Where
@@ -212,7 +222,7 @@ FileOutcome ReplacingOutput::Commit(const CommitPlan& plan) {
     return *moved == FileError::ReadOnly ? FileOutcome::ReadOnly : FileOutcome::CannotWrite;
   }
   named_ = finalName_;
-  return Placed(plan.written);
+  return Placed(plan);
 }
 
 void ReplacingOutput::Discard() {

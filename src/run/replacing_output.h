@@ -16,13 +16,12 @@
 
 #include "platform/file_services.h"
 #include "run/file_outcome.h"
-
-class WrittenFiles;
+#include "run/written_files.h"
 
 // What a commit is to do, beside putting the file in place.
 struct CommitPlan {
   // The files the run has put in place so far: the output is kept off
-  // every one of them, and they learn it once it stands.
+  // every one of them, and they learn it, at `place`, once it stands.
   WrittenFiles* written = nullptr;
   // Whether a file at the final name is replaced; without, the file only
   // ever takes a free name.
@@ -34,6 +33,8 @@ struct CommitPlan {
   // listed, or made by the run): the commit then tries the free name first,
   // without a look.
   bool seenFree = false;
+  // Where the run puts the output, in the written files' terms.
+  WrittenFiles::Place place = 0;
 };
 
 class ReplacingOutput {
@@ -54,16 +55,18 @@ class ReplacingOutput {
   // earlier file. It is put in place only while its temporary name still
   // leads to the file written here, and never over a file the folder holds
   // under a name other than the final one, letter case aside, nor over one
-  // of the plan's written files. Afterwards the final name must lead to the
-  // file written (looked up again where the folder may change names);
-  // NotAtName when it does not, with the file left wherever the system put
-  // it. Without `replace` the file only ever takes a free name: Exists when
-  // any entry has it by then, however late it came. After any other failure
-  // the temporary file is gone and the final name is untouched.
+  // of the plan's written files, nor over a file that took the final name
+  // after it was looked at: SwappedMeanwhile then, as when another file took
+  // the temporary name. Afterwards the final name must lead to the file
+  // written (looked up again where the folder may change names); NotAtName
+  // when it does not, with the file left wherever the system put it.
+  // Without `replace` the file only ever takes a free name: Exists when any
+  // entry has it by then, however late it came. After any other failure the
+  // temporary file is gone and the final name is untouched.
   [[nodiscard]] FileOutcome Commit(const CommitPlan& plan);
-  // The system's error behind the latest failure of Write or Commit, 0 when
-  // that failure was not the system's (another file at a name, a name that
-  // no longer leads to the file written).
+  // The system's error behind the latest failure of Write or Commit, for an
+  // outcome of CannotWrite; 0 for the other outcomes, whose reason is the
+  // outcome itself.
   SystemError Error() const { return error_; }
   // Commit without a run's memory: true once the file is in place.
   [[nodiscard]] bool Commit() { return Commit(CommitPlan{}) == FileOutcome::Written; }
@@ -82,9 +85,9 @@ class ReplacingOutput {
   // Whether the final name is the name under which its folder holds the
   // file it leads to, letter case aside.
   [[nodiscard]] bool FinalNameHeld();
-  // Closes the file, which now stands at the final name, and checks that
-  // the name leads to it.
-  [[nodiscard]] FileOutcome Placed(WrittenFiles* written);
+  // Closes the file, which now stands at the final name, checks that the
+  // name leads to it and tells the plan's written files.
+  [[nodiscard]] FileOutcome Placed(const CommitPlan& plan);
   void Discard();
 
   FileServices* files_;

@@ -44,7 +44,13 @@ std::uint64_t ClashHash(std::uint64_t folder, const std::string& key) {
 }  // namespace
 
 RunEngine::RunEngine(FileServices& files, RunKind kind, std::string password)
-    : services_(files), kind_(kind), password_(std::move(password)), folders_(files) {}
+    : services_(files),
+      kind_(kind),
+      password_(std::move(password)),
+      folders_(files),
+      written_([this](WrittenFiles::Place place, const FileIdentity& identity) {
+        return OutputStillThere(place, identity);
+      }) {}
 
 void RunEngine::Add(FolderId inputFolder, std::string input, Links links, FolderId outputFolder) {
   RunFile file;
@@ -330,6 +336,13 @@ bool RunEngine::IsInput(const Folder& folder, const std::string& name) {
   return inputIdentities_->count({identity->volume, identity->index}) != 0;
 }
 
+bool RunEngine::OutputStillThere(std::size_t index, const FileIdentity& identity) {
+  const RunFile& file = files_[index];
+  const ReachedFolder folder = folders_.Get(file.outputFolder);
+  if (folder.folder == nullptr) return true;
+  return services_.NameIdentity(*folder.folder, file.output) == std::optional(identity);
+}
+
 RunStop RunEngine::CheckOutputs() {
   RunStop stop;
   stop.clashes = FindOutputClashes();
@@ -339,8 +352,9 @@ RunStop RunEngine::CheckOutputs() {
   return stop;
 }
 
-FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
+FileOutcome RunEngine::WriteOne(std::size_t index, const Folder& inputFolder,
                                 const Folder& outputFolder, Existing existing) {
+  RunFile& file = files_[index];
   const SourceEntry source{inputFolder, file.input, file.links};
   const TargetEntry target{outputFolder, file.output};
   CommitPlan plan;
@@ -348,6 +362,7 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
   // only ever takes a free name.
   const bool replace = existing == Existing::Replace;
   plan.written = replace ? &written_ : nullptr;
+  plan.place = index;
   plan.replace = replace;
   plan.seenFree = file.seen == OutputSeen::Free;
   if (kind_ == RunKind::Restoration) {
@@ -363,10 +378,10 @@ FileOutcome RunEngine::WriteOne(RunFile& file, const Folder& inputFolder,
     file.error = extracted.error;
     return extracted.outcome;
   }
-  // The header stores the extension in CP932. Every extension a scan accepts
-  // is ASCII, so a failure here means a name no cipher file could describe.
+  // The header stores the extension in CP932; Add refused a file whose
+  // extension has no such form, so this only keeps the two in step.
   const std::optional<std::string> extension = HostToCp932(FileExtension(file.input));
-  if (!extension) return FileOutcome::CannotWrite;
+  if (!extension) return FileOutcome::NameNotStored;
   // The date is the one of the very source read, as it was opened, and the
   // cipher file takes it as its time.
   CipherWrite how;
@@ -420,7 +435,7 @@ void RunEngine::WritePass(Existing existing, AfterBadDate afterBadDate,
             });
           }
           survey = Survey::Cleared;
-          file.outcome = WriteOne(file, *input.folder, *folder.folder, existing);
+          file.outcome = WriteOne(i, *input.folder, *folder.folder, existing);
         }
       }
       // Outputs after the first whose stored date is no integer keep the

@@ -222,7 +222,8 @@ class RunEngine {
   // Output folders as the run has looked through them.
   enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
 
-  FileOutcome WriteOne(RunFile& file, const Folder& inputFolder, const Folder& outputFolder,
+  // Writes the file at `index` of the run's list.
+  FileOutcome WriteOne(std::size_t index, const Folder& inputFolder, const Folder& outputFolder,
                        Existing existing);
   // Looks through every output folder that is there, once, for the outputs
   // that stand there and the temporary files of dead runs.
@@ -232,12 +233,16 @@ class RunEngine {
   // Whether the entry `name` of `folder` is one of the run's inputs (or
   // cannot be told from one).
   bool IsInput(const Folder& folder, const std::string& name);
+  // Whether the planned output of the file at `index` still leads to the
+  // file of `identity`; true when its folder cannot be reached any more.
+  bool OutputStillThere(std::size_t index, const FileIdentity& identity);
 
   FileServices& services_;
   RunKind kind_;
   std::string password_;
   FolderTree folders_;
   std::deque<RunFile> files_;
+  // Its places are the files' indexes.
   WrittenFiles written_;
   bool surveyed_ = false;
   std::vector<Survey> surveys_;  // by output folder

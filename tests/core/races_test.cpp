@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_names.h"
 #include "run/run_engine.h"
 #include "support/changing_file_services.h"
+#include "support/forwarding_output.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -157,7 +159,8 @@ TEST(Races, OutputFoldersNeverThroughALink) {
 
 // The rights of a replaced file come from the very file the run looked at:
 // one that another program put at the name after that look is left as it
-// is, with its own rights, and the output is not put in place.
+// is, with its own rights, and the output is not put in place, for that
+// reason rather than as a failure of the system's.
 TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
   Tree tree;
   WriteBytes(tree.temp / "out/b.CIP", "earlier");
@@ -169,12 +172,149 @@ TEST(Races, ReplacedFileSwappedBeforeItsRightsAreReadStays) {
   });
   tree.run.WritePass(Existing::Replace);
   EXPECT_TRUE(tree.files.Changed());
-  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::CannotWrite);
+  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::SwappedMeanwhile);
   EXPECT_EQ(ReadBytes(tree.temp / "out/b.CIP"), "someone else's");
   struct stat info {};
   ASSERT_EQ(::stat((tree.temp / "out/b.CIP").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0604u);
   EXPECT_EQ(ListNames(tree.temp / "out"), "b.CIP b.kept sub");
+}
+
+FileIdentity IdentityAt(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                      static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// The host's services with another program at work, which report one entry
+// under another identity: that of a file the other program freed, where the
+// system gave its number to no new file (tmpfs never does; ext4 does at
+// once, and then nothing is reported otherwise). The run's own file takes
+// the reported identity for the real one when it looks at the entry again.
+class RenumberingFileServices : public ChangingFileServices {
+ public:
+  void Renumber(std::string path, FileIdentity real, FileIdentity reported) {
+    path_ = std::move(path);
+    real_ = real;
+    reported_ = reported;
+  }
+
+  std::optional<FileIdentity> NameIdentity(const Folder& folder, const std::string& name) override {
+    const std::optional<FileIdentity> found = ChangingFileServices::NameIdentity(folder, name);
+    if (!path_.empty() && found == real_ && JoinPath(folder.Path(), name) == path_)
+      return reported_;
+    return found;
+  }
+  CreatedFile CreateTemporary(const Folder& folder) override {
+    CreatedFile created = ChangingFileServices::CreateTemporary(folder);
+    if (created.file != nullptr)
+      created.file = std::make_unique<Renumbered>(std::move(created.file), *this);
+    return created;
+  }
+
+ private:
+  class Renumbered : public ForwardingOutput {
+   public:
+    Renumbered(std::unique_ptr<OutputFile> real, RenumberingFileServices& owner)
+        : ForwardingOutput(std::move(real)), owner_(owner) {}
+    bool TakePermissions(const std::string& name,
+                         const std::optional<FileIdentity>& replaced) override {
+      const bool renumbered = !owner_.path_.empty() && replaced == owner_.reported_;
+      return Real().TakePermissions(name, renumbered ? owner_.real_ : replaced);
+    }
+
+   private:
+    RenumberingFileServices& owner_;
+  };
+
+  std::string path_;
+  FileIdentity real_;
+  FileIdentity reported_;
+};
+
+// Between two files of a run another program replaces the first output and
+// puts a new file of its own under the second output's name, which the
+// system numbers as the file it just freed: that is an ordinary file at the
+// name, replaced with -f and kept without, never taken for the run's own. A
+// second name of the run's file, made there meanwhile, is the run's file
+// and stays as it is.
+TEST(Races, ANewFileOnTheNumberOfAReplacedOutputIsNotTheRunsOwn) {
+  enum class Meanwhile { ReplacedAndNumberReused, HardLinked };
+  // What stands at the second output's name after the run.
+  enum class Second { RunsOwn, FirstOutput, OtherProgramsFile };
+  struct Case {
+    const char* title;
+    Meanwhile meanwhile;
+    Existing existing;
+    FileOutcome outcome;
+    Second holds;
+  };
+  const Case cases[] = {
+      {"a new file on the freed number, replacing", Meanwhile::ReplacedAndNumberReused,
+       Existing::Replace, FileOutcome::Written, Second::RunsOwn},
+      {"a new file on the freed number, keeping", Meanwhile::ReplacedAndNumberReused,
+       Existing::Keep, FileOutcome::Exists, Second::OtherProgramsFile},
+      {"a hard link to the first output, replacing", Meanwhile::HardLinked, Existing::Replace,
+       FileOutcome::AlreadyWritten, Second::FirstOutput},
+      {"a hard link to the first output, keeping", Meanwhile::HardLinked, Existing::Keep,
+       FileOutcome::Exists, Second::FirstOutput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TempFolder temp;
+    WriteBytes(temp / "in/a.txt", "a");
+    WriteBytes(temp / "in/b.txt", "b");
+    std::filesystem::create_directory(FsPath(temp / "out"));
+    const std::string first = temp / "out/a.CIP";
+    const std::string second = temp / "out/b.CIP";
+    RenumberingFileServices files;
+    RunEngine run(files, RunKind::Encryption, Password);
+    const FolderId in = run.Folders().AddRoot(temp / "in", "in");
+    const FolderId out = run.Folders().AddRoot(temp / "out", "out");
+    run.Add(in, "a.txt", Links::Refuse, out);
+    run.Add(in, "b.txt", Links::Refuse, out);
+    std::string firstOutput;
+    bool reusedBySystem = false;
+    files.Change(When::Before, Call::OpenRead, temp / "in/b.txt", [&] {
+      firstOutput = ReadBytes(first);
+      if (c.meanwhile == Meanwhile::HardLinked) {
+        std::filesystem::create_hard_link(FsPath(first), FsPath(second));
+        return;
+      }
+      const FileIdentity freed = IdentityAt(first);
+      WriteBytes(temp / "out/a.new", "the other program's a.CIP");
+      std::filesystem::rename(FsPath(temp / "out/a.new"), FsPath(first));
+      WriteBytes(temp / "out/b.new", "another program's");
+      const FileIdentity made = IdentityAt(temp / "out/b.new");
+      std::filesystem::rename(FsPath(temp / "out/b.new"), FsPath(second));
+      reusedBySystem = made == freed;
+      if (!reusedBySystem) files.Renumber(second, made, freed);
+    });
+    ASSERT_FALSE(run.CheckOutputs().Stops());
+    run.WritePass(c.existing);
+    ASSERT_TRUE(files.Changed());
+    if (c.meanwhile == Meanwhile::ReplacedAndNumberReused)
+      RecordProperty(c.existing == Existing::Replace ? "replacing" : "keeping",
+                     reusedBySystem ? "the system gave the freed number to the new file"
+                                    : "the test reported the freed number for the new file");
+    EXPECT_EQ(run.Files()[0].outcome, FileOutcome::Written);
+    EXPECT_EQ(run.Files()[1].outcome, c.outcome);
+    const std::string held = ReadBytes(second);
+    switch (c.holds) {
+      case Second::RunsOwn:
+        EXPECT_EQ(held.back(), 'b' + 11) << "the cipher file of b.txt";
+        break;
+      case Second::FirstOutput:
+        EXPECT_EQ(held, firstOutput);
+        EXPECT_EQ(held.back(), 'a' + 11);
+        break;
+      case Second::OtherProgramsFile:
+        EXPECT_EQ(held, "another program's");
+        break;
+    }
+    EXPECT_EQ(ListNames(temp / "out"), "a.CIP b.CIP");
+  }
 }
 
 // A tree whose paths run past the system's limit is walked, written and

@@ -258,7 +258,7 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAFileThatFailed) {
       // Windows lets no one replace a temporary file while it is open.
       {"another file under the temporary name", RunKind::Encryption,
        [](FaultyFileServices& f, const std::string&) { f.swapTemporaryName = true; },
-       FileOutcome::CannotWrite, std::nullopt},
+       FileOutcome::SwappedMeanwhile, std::nullopt},
 #endif
       {"the source changed", RunKind::Encryption,
        [](FaultyFileServices& f, const std::string& input) { f.changedWhileRead.insert(input); },
