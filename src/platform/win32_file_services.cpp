@@ -213,6 +213,8 @@ struct FileInfo {
   FileIdentity identity;
   std::uint64_t size = 0;
   FILETIME lastWrite{};
+  // How many names the file has, hard links included.
+  DWORD links = 0;
 };
 
 std::optional<FileInfo> InfoOf(HANDLE handle) {
@@ -221,7 +223,7 @@ std::optional<FileInfo> InfoOf(HANDLE handle) {
     return FileInfo{
         all.dwFileAttributes,
         FileIdentity{all.dwVolumeSerialNumber, Join(all.nFileIndexHigh, all.nFileIndexLow)},
-        Join(all.nFileSizeHigh, all.nFileSizeLow), all.ftLastWriteTime};
+        Join(all.nFileSizeHigh, all.nFileSizeLow), all.ftLastWriteTime, all.nNumberOfLinks};
   // Wine asks for the file's path too, which it no longer knows once the
   // file's folder has moved; the handle still answers each question on its
   // own. Where Wine cannot tell the volume's serial, its answer for the
@@ -244,7 +246,8 @@ std::optional<FileInfo> InfoOf(HANDLE handle) {
   lastWrite.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.HighPart);
   return FileInfo{basic.FileAttributes,
                   FileIdentity{serial, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)},
-                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), lastWrite};
+                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), lastWrite,
+                  standard.NumberOfLinks};
 }
 
 FileStamp StampFrom(const FileInfo& info) {
@@ -1021,6 +1024,13 @@ bool Win32FileServices::Remove(const Folder& folder, const std::string& name) {
 }
 
 bool Win32FileServices::RemoveUnheld(const Folder& folder, const std::string& name) {
+  // A temporary file is marked for deletion from its creation until it
+  // takes its place, so only a crash of the whole system leaves one behind,
+  // and a file is removed by its name's form only where it is surely such a
+  // file. Wine cannot tell: a symbolic link of Linux there looks like a
+  // plain file, and the file marked through it would be the one it leads
+  // to, wherever that is. So under Wine nothing is removed.
+  if (host_ == Win32Host::Wine) return false;
   const Win32Folder* own = Own(folder);
   const std::optional<std::wstring> wide = EntryName(name);
   if (own == nullptr || !wide) return false;
@@ -1033,8 +1043,13 @@ bool Win32FileServices::RemoveUnheld(const Folder& folder, const std::string& na
                               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
                              status);
   if (!file.Valid()) return false;
+  // A file of a second name is someone's file, never a leftover: a run
+  // gives its temporary file no other name. What goes is the file this
+  // very handle was opened on.
   const std::optional<FileInfo> info = InfoOf(file.Get());
-  if (!info || (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+  if (!info ||
+      (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      info->links != 1)
     return false;
   return MarkForDeletion(file.Get(), true) && file.Close();
 }

@@ -217,6 +217,26 @@ def tree_with_a_link_in_the_output(folder):
     os.symlink("../elsewhere", os.path.join(folder, "out/sub"))
 
 
+# Names of the temporary files' form in the output folder that are no
+# leftovers: a link to a file outside it, and a second name of one.
+LINKED_TEMPORARY = TEMPORARY_FORM + ".tmp"
+SECOND_TEMPORARY = ".txtcip-fedcba9876543210fedcba9876543210.tmp"
+
+
+def temporary_names_of_other_files(folder):
+    write(os.path.join(folder, "memo.txt"), MEMO)
+    write(os.path.join(folder, "elsewhere/victim.txt"), b"victim")
+    write(os.path.join(folder, "kept.txt"), b"kept")
+    os.symlink("../elsewhere/victim.txt", os.path.join(folder, "out", LINKED_TEMPORARY))
+    os.link(os.path.join(folder, "kept.txt"), os.path.join(folder, "out", SECOND_TEMPORARY))
+
+
+def other_files_untouched(test, folder, result):
+    test.assertEqual(tree(os.path.join(folder, "elsewhere")), {"victim.txt": b"victim"})
+    test.assertTrue(os.path.islink(os.path.join(folder, "out", LINKED_TEMPORARY)))
+    test.assertEqual(read(os.path.join(folder, "kept.txt")), b"kept")
+
+
 def elsewhere_untouched(test, folder, result):
     test.assertEqual(tree(os.path.join(folder, "elsewhere")), {"x.CIP": b"keep"})
 
@@ -462,6 +482,12 @@ CASES = [
          ["restore", "-o", "out", TEMPORARY_FORM + ".CIP", "memo.CIP"], 1, {"memo.txt": MEMO},
          stderr=["txtcip-cli: %s.CIP: stored extension refused: it reaches out of the folder "
                  "or names nothing safe" % TEMPORARY_FORM, summary(1, 2)]),
+    # The clean-up of dead runs' leftovers removes neither a link of their
+    # form, nor what it leads to, nor a file's second name.
+    Case("temporary_names_of_other_files_are_never_cleaned_away",
+         temporary_names_of_other_files, ["encrypt", "-q", "-o", "out", "memo.txt"], 0,
+         {"memo.CIP": MEMO_CIP, LINKED_TEMPORARY: b"victim", SECOND_TEMPORARY: b"kept"},
+         stderr=[], check=other_files_untouched),
     Case("input_of_the_temporary_form_is_never_cleaned_away",
          {"out/" + TEMPORARY_FORM + ".tmp": MEMO},
          ["encrypt", "-q", "-o", "out", "out/" + TEMPORARY_FORM + ".tmp"], 0,

@@ -94,7 +94,8 @@ enum class LinkTo { Folder, File };
 // A link at `link` to `target`, removed with the object, before the test's
 // folder goes: a junction (for a folder) or a symbolic link (for a file,
 // where the system lets the user make one) on Windows, a symbolic link of
-// Linux under Wine. Made() is false when the system made no reparse point.
+// Linux under Wine. Made() is false when no link was made: on Windows when
+// no reparse point stands there, under Wine when nothing does.
 class LinkMade {
  public:
   LinkMade(std::string link, const std::string& target, LinkTo to)
@@ -123,7 +124,7 @@ class LinkMade {
   bool Made() const {
     const DWORD attributes = AttributesOf(link_);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+           (UnderWine() || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
   }
 
  private:
@@ -554,22 +555,51 @@ TEST(Win32FileServices, TemporaryFilesAreHeldExclusivelyAndVanishUnlessClosed) {
 }
 
 // The clean-up of runs that died removes a temporary file no copy holds any
-// longer, and nothing else it is pointed at.
+// longer, and nothing else it is pointed at: on Windows a file of one name
+// that no copy holds; under Wine, which cannot tell a link to a file from
+// the file, nothing at all. Each host's ways are tried on either.
 TEST(Win32FileServices, RemovesOnlyUnheldFiles) {
+  for (const Win32Host host : {Win32Host::Windows, Win32Host::Wine}) {
+    SCOPED_TRACE(host == Win32Host::Wine ? "Wine" : "Windows");
+    TempFolder temp;
+    Win32FileServices files(host);
+    WriteBytes(temp / "left.tmp", "left behind");
+    WriteBytes(temp / "kept.txt", "kept");
+    std::filesystem::create_hard_link(FsPath(temp / "kept.txt"), FsPath(temp / "second.tmp"));
+    std::filesystem::create_directories(FsPath(temp / "folder.tmp"));
+    const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
+    ASSERT_TRUE(folder);
+    std::unique_ptr<OutputFile> held = Written(files, *folder, "at work");
+    ASSERT_TRUE(held);
+
+    EXPECT_FALSE(files.RemoveUnheld(*folder, held->Name()));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "folder.tmp"));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "missing.tmp"));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "second.tmp")) << "a file of a second name";
+    EXPECT_EQ(files.RemoveUnheld(*folder, "left.tmp"), host == Win32Host::Windows);
+    const std::string left = host == Win32Host::Wine ? " left.tmp" : "";
+    EXPECT_EQ(Listed(files.List(*folder)),
+              held->Name() + " folder.tmp/ kept.txt" + left + " second.tmp");
+  }
+}
+
+// A link of the temporary files' form that leads out of the folder stays
+// as it is, and so does what it leads to: Windows opens the link itself and
+// refuses it; Wine would open its target, and removes nothing.
+TEST(Win32FileServices, TheCleanUpRemovesNoLinkNorWhatItLeadsTo) {
   TempFolder temp;
   Win32FileServices files;
-  WriteBytes(temp / "left.tmp", "left behind");
-  std::filesystem::create_directories(FsPath(temp / "folder.tmp"));
-  const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
-  ASSERT_TRUE(folder);
-  std::unique_ptr<OutputFile> held = Written(files, *folder, "at work");
-  ASSERT_TRUE(held);
+  WriteBytes(temp / "outside.txt", "outside");
+  std::filesystem::create_directories(FsPath(temp / "work"));
+  const std::string name = TemporaryName();
+  const LinkMade link(temp / "work" + PathSeparator + name, temp / "outside.txt", LinkTo::File);
+  if (!link.Made()) GTEST_SKIP() << "no symbolic links to files on this system";
+  const std::unique_ptr<Folder> work = OpenOrFail(files, temp / "work");
+  ASSERT_TRUE(work);
 
-  EXPECT_FALSE(files.RemoveUnheld(*folder, held->Name()));
-  EXPECT_FALSE(files.RemoveUnheld(*folder, "folder.tmp"));
-  EXPECT_FALSE(files.RemoveUnheld(*folder, "missing.tmp"));
-  EXPECT_TRUE(files.RemoveUnheld(*folder, "left.tmp"));
-  EXPECT_EQ(Listed(files.List(*folder)), held->Name() + " folder.tmp/");
+  EXPECT_FALSE(files.RemoveUnheld(*work, name));
+  EXPECT_EQ(ReadBytes(temp / "outside.txt"), "outside");
+  EXPECT_EQ(ReadBytes(temp / "work" + PathSeparator + name), "outside") << "the link stays";
 }
 
 // A pipe or a device would block a run or feed it without end; a folder
