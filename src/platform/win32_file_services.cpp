@@ -38,6 +38,7 @@ struct NativeCalls {
   QueryDirectoryFileCall queryDirectoryFile = nullptr;
   decltype(&NtQueryInformationFile) queryInformationFile = nullptr;
   decltype(&NtSetInformationFile) setInformationFile = nullptr;
+  decltype(&NtQueryObject) queryObject = nullptr;
   decltype(&RtlNtStatusToDosError) statusToDosError = nullptr;
 };
 
@@ -57,6 +58,7 @@ const NativeCalls& Native() {
     LookUpCall(ntdll, "NtQueryDirectoryFile", found.queryDirectoryFile);
     LookUpCall(ntdll, "NtQueryInformationFile", found.queryInformationFile);
     LookUpCall(ntdll, "NtSetInformationFile", found.setInformationFile);
+    LookUpCall(ntdll, "NtQueryObject", found.queryObject);
     LookUpCall(ntdll, "RtlNtStatusToDosError", found.statusToDosError);
     return found;
   }();
@@ -332,6 +334,49 @@ std::optional<ListedEntry> LookUp(HANDLE folder, const std::wstring& name) {
   });
   if (!read) return std::nullopt;
   return found;
+}
+
+// The name the system holds for an open handle, in the system's own form
+// ("\??\Z:\..." under Wine); nullopt when it has none.
+std::optional<std::wstring> ObjectName(HANDLE handle) {
+  if (Native().queryObject == nullptr) return std::nullopt;
+  // Room for the longest name a UNICODE_STRING holds, aligned for it.
+  std::vector<LONGLONG> buffer((sizeof(OBJECT_NAME_INFORMATION) + 65536) / sizeof(LONGLONG) + 1);
+  const auto size = static_cast<ULONG>(buffer.size() * sizeof(LONGLONG));
+  ULONG returned = 0;
+  if (!NT_SUCCESS(Noted(
+          Native().queryObject(handle, ObjectNameInformation, buffer.data(), size, &returned))))
+    return std::nullopt;
+  const auto* name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+  if (name->Name.Buffer == nullptr || name->Name.Length == 0) return std::nullopt;
+  return std::wstring(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
+}
+
+// Whether the file open through `file` is the entry that `folder` holds
+// under `heldName` itself, and no file that a link there leads to. Windows
+// opens a reparse point itself when asked to, and its handle tells that it
+// is one. Wine follows a symbolic link of Linux to a file whatever it is
+// asked, and shows it as the file it leads to, in the listing as by the
+// handle: the same attributes, index, size and count of names, no reparse
+// tag. Only the name Wine holds for the opened file tells, since Wine makes
+// it from the real path of the file it opened, which for a link is its
+// target's: a file that stands in the folder has the folder's name followed
+// by its own. Where Wine holds no name (once the folder has moved away from
+// the path it was opened at, or past Linux's limit on a path), nothing
+// tells, and the file is refused all the same. A refused file leaves the
+// system's error for a name that does not resolve to a file as the
+// thread's last one.
+bool IsTheEntryItself(Win32Host host, HANDLE folder, const std::wstring& heldName, HANDLE file,
+                      const FileInfo& info) {
+  bool itself = (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (itself && host == Win32Host::Wine) {
+    const std::optional<std::wstring> folderName = ObjectName(folder);
+    const std::optional<std::wstring> fileName = ObjectName(file);
+    itself = folderName && fileName &&
+             *fileName == *folderName + (folderName->ends_with(L'\\') ? L"" : L"\\") + heldName;
+  }
+  if (!itself) SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+  return itself;
 }
 
 // The system's calls move at most a DWORD's worth of bytes at a time.
@@ -927,8 +972,17 @@ std::optional<FileStamp> Win32FileServices::Stamp(const Folder& folder, const st
   if (!entry.Valid()) return std::nullopt;
   const std::optional<FileInfo> info = InfoOf(entry.Get());
   if (!info) return std::nullopt;
-  if (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return std::nullopt;
+  if (links == Links::Refuse) {
+    // Under Wine the opened file's name must end in the name the folder
+    // holds the entry under, which its listing tells.
+    std::optional<std::wstring> held = *wide;
+    if (host_ == Win32Host::Wine) {
+      const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+      held = listed ? std::optional(listed->name) : std::nullopt;
+    }
+    if (!held || !IsTheEntryItself(host_, own->Get(), *held, entry.Get(), *info))
+      return std::nullopt;
+  }
   return StampFrom(*info);
 }
 
@@ -954,9 +1008,11 @@ std::unique_ptr<InputFile> Win32FileServices::OpenRead(const Folder& folder,
   const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
   if (!listed) return nullptr;
   const EntryKind kind = KindFromAttributes(listed->attributes);
-  if (kind == EntryKind::Folder || kind == EntryKind::Other ||
-      (kind == EntryKind::Link && links == Links::Refuse))
+  if (kind == EntryKind::Link && links == Links::Refuse) {
+    SetLastError(ERROR_CANT_RESOLVE_FILENAME);
     return nullptr;
+  }
+  if (kind == EntryKind::Folder || kind == EntryKind::Other) return nullptr;
   // Others may go on reading and writing the file meanwhile; a change while
   // it is read shows in its stamp.
   const ULONG options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY |
@@ -971,7 +1027,8 @@ std::unique_ptr<InputFile> Win32FileServices::OpenRead(const Folder& folder,
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
   const std::optional<FileInfo> info = InfoOf(file.Get());
   if (!info || (info->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+      (links == Links::Refuse &&
+       !IsTheEntryItself(host_, own->Get(), listed->name, file.Get(), *info)))
     return nullptr;
   return std::make_unique<Win32Input>(file.Release(), *info);
 }

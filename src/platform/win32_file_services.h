@@ -13,7 +13,9 @@
 // it is held unshared and marked for deletion from its creation until it is
 // closed to be put in place, so that a killed process leaves none behind.
 // Under Wine, which hides a symbolic link of Linux to a file behind the file
-// it leads to, no leftover temporary file is removed.
+// it leads to, a file met in a walk is read only where the path Wine gives
+// the opened file shows that it stands in its folder, and no leftover
+// temporary file is removed.
 
 #include "platform/file_services.h"
 #include "platform/win32_host.h"

@@ -7,8 +7,9 @@
 // (file_times_test.cpp).
 //
 // Wine makes no reparse points of its own; it shows a symbolic link of
-// Linux to a folder as one. The tests make their links with the system's
-// ln there, which Wine starts like any program, and junctions on Windows.
+// Linux to a folder as one, and one to a file as the file it leads to. The
+// tests make their links with the system's ln there, which Wine starts like
+// any program, and junctions on Windows.
 
 #ifdef _WIN32
 
@@ -386,26 +387,43 @@ TEST(Win32FileServices, RefusesLinksWhereAFolderIsOpened) {
 }
 
 // A file met in a walk is read only where it stands, never through a link;
-// a file the user names is read through one. Wine shows no link to a file
-// as a link, and Windows lets a user make one only in developer mode.
+// a file the user names is read through one. Windows lets a user make a link
+// to a file only in developer mode. Wine shows such a link as the file it
+// leads to, its listing and its identity included; only the name Wine holds
+// for the opened file tells it from a file of the folder's own, in a folder
+// beneath another folder or not.
 TEST(Win32FileServices, ReadsThroughALinkToAFileOnlyWhenTold) {
   TempFolder temp;
   Win32FileServices files;
   WriteBytes(temp / "outside.txt", "outside");
-  const LinkMade link(temp / "link.txt", temp / "outside.txt", LinkTo::File);
+  WriteBytes(temp / "work/inside.txt", "inside");
+  const LinkMade link(temp / "work/link.txt", temp / "outside.txt", LinkTo::File);
   if (!link.Made()) GTEST_SKIP() << "no symbolic links to files on this system";
-  const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(files.KindOf(*folder, "link.txt"), EntryKind::Link);
-  EXPECT_FALSE(files.OpenRead(*folder, "link.txt", Links::Refuse));
-  EXPECT_EQ(files.Stamp(*folder, "link.txt", Links::Refuse), std::nullopt);
-  std::unique_ptr<InputFile> in = files.OpenRead(*folder, "link.txt", Links::Follow);
+  const std::unique_ptr<Folder> top = OpenOrFail(files, temp.Path());
+  ASSERT_TRUE(top);
+  const OpenedFolder work = files.OpenSubfolder(*top, "work");
+  ASSERT_TRUE(work.folder);
+  const Folder& folder = *work.folder;
+  EXPECT_EQ(files.KindOf(folder, "link.txt"), UnderWine() ? EntryKind::File : EntryKind::Link);
+  for (const char* name : {"link.txt", "LINK.TXT"}) {
+    SCOPED_TRACE(name);
+    SetLastError(0);
+    EXPECT_FALSE(files.OpenRead(folder, name, Links::Refuse));
+    EXPECT_EQ(files.LastError(), ERROR_CANT_RESOLVE_FILENAME) << "the reason a run tells";
+    EXPECT_EQ(files.Stamp(folder, name, Links::Refuse), std::nullopt);
+  }
+  std::unique_ptr<InputFile> in = files.OpenRead(folder, "link.txt", Links::Follow);
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->Stamp(), files.Stamp(*folder, "outside.txt", Links::Refuse));
-  EXPECT_EQ(files.Stamp(*folder, "link.txt", Links::Follow),
-            files.Stamp(*folder, "outside.txt", Links::Refuse));
-  EXPECT_NE(files.NameIdentity(*folder, "link.txt"), files.NameIdentity(*folder, "outside.txt"))
-      << "a link's identity is its own";
+  EXPECT_EQ(in->Stamp(), files.Stamp(*top, "outside.txt", Links::Refuse));
+  EXPECT_EQ(files.Stamp(folder, "link.txt", Links::Follow),
+            files.Stamp(*top, "outside.txt", Links::Refuse));
+  // The folder's own file is read in a walk, by any letter case.
+  EXPECT_TRUE(files.OpenRead(folder, "Inside.TXT", Links::Refuse));
+  EXPECT_NE(files.Stamp(folder, "inside.txt", Links::Refuse), std::nullopt);
+  if (!UnderWine()) {
+    EXPECT_NE(files.NameIdentity(folder, "link.txt"), files.NameIdentity(*top, "outside.txt"))
+        << "a link's identity is its own";
+  }
 }
 
 // A folder's handle reaches the folder itself: moved away once it is open,
@@ -422,7 +440,11 @@ TEST(Win32FileServices, AnOpenFolderIsReachedWhereverItIsMoved) {
 
   EXPECT_EQ(Listed(files.List(*dest)), "earlier.txt");
   EXPECT_EQ(files.KindOf(*dest, "earlier.txt"), EntryKind::File);
-  std::unique_ptr<InputFile> in = files.OpenRead(*dest, "earlier.txt", Links::Refuse);
+  // Wine holds no name for a file opened in a folder that has moved, and
+  // without one cannot tell a link to a file from a file: a walk does not
+  // read it there. A file the user named is read all the same.
+  EXPECT_EQ(files.OpenRead(*dest, "earlier.txt", Links::Refuse) != nullptr, !UnderWine());
+  std::unique_ptr<InputFile> in = files.OpenRead(*dest, "earlier.txt", Links::Follow);
   ASSERT_TRUE(in);
   const OpenedFolder sub = files.MakeSubfolder(*dest, "sub");
   ASSERT_TRUE(sub.folder);
