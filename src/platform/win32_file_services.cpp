@@ -128,11 +128,16 @@ std::optional<std::wstring> SystemPath(const std::string& path) {
 // "CON" taken for the console), so a name that such rules would touch is
 // refused here, as it is everywhere else; so is one longer than the 255
 // UTF-16 units of a name on NTFS and FAT. A name so checked holds no
-// wildcard either, and a listing asked for it finds that name alone.
+// wildcard either, and a listing asked for it finds that name alone. A
+// refusal leaves the system's error for an invalid name as the thread's
+// last one, as the system's own refusal of a name would.
 std::optional<std::wstring> EntryName(const std::string& name) {
-  if (!HostKeepsName(name)) return std::nullopt;
-  std::optional<std::wstring> wide = Utf8ToWide(name);
-  if (!wide || wide->size() > 255) return std::nullopt;
+  std::optional<std::wstring> wide;
+  if (HostKeepsName(name)) wide = Utf8ToWide(name);
+  if (!wide || wide->size() > 255) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
   return wide;
 }
 

@@ -316,7 +316,9 @@ TEST(Win32FileServices, RefusesNamesTheHostCannotKeep) {
     EXPECT_EQ(files.RenameToFree(*folder, "memo.txt", name), FileError::NameInvalid);
     EXPECT_EQ(files.Rename(*folder, "memo.txt", name), FileError::NameInvalid);
     EXPECT_EQ(files.KindOf(*folder, name), EntryKind::None);
+    SetLastError(0);
     EXPECT_FALSE(files.OpenRead(*folder, name, Links::Follow));
+    EXPECT_EQ(files.LastError(), ERROR_INVALID_NAME) << "the reason a run tells";
     EXPECT_FALSE(files.Remove(*folder, name));
   }
   EXPECT_EQ(ListNames(temp.Path()), "memo.txt");
