@@ -281,7 +281,9 @@ class FileServices {
   // Removes the regular file `name`, a temporary file left behind by a run
   // that died, provided no running copy of the program still holds it
   // (every named temporary file is held while it is written). False, and
-  // nothing removed, when it is held, is no regular file or cannot be
-  // removed.
+  // nothing removed, when it is held, is a link or no regular file, has a
+  // second name (a hard link), belongs to another user (on POSIX), cannot
+  // be removed, or the host cannot tell which of these it is (Wine, which
+  // shows a link to a file as the file itself: there nothing is removed).
   [[nodiscard]] virtual bool RemoveUnheld(const Folder& folder, const std::string& name) = 0;
 };

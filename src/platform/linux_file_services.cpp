@@ -837,11 +837,15 @@ bool LinuxFileServices::RemoveUnheld(const Folder& folder, const std::string& na
       ::openat(FdOf(folder), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
+  // A leftover is a regular file of this user's with no name but this one:
+  // a run gives its temporary file no second name, and a file of another
+  // user's, or one of a second name, is someone's file, whatever its name.
   // The name is removed only while it still leads to the file whose lock
   // was taken here.
-  const bool removed =
-      ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      StillThere(FdOf(folder), name, info) && ::unlinkat(FdOf(folder), name.c_str(), 0) == 0;
+  const bool removed = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+                       info.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       StillThere(FdOf(folder), name, info) &&
+                       ::unlinkat(FdOf(folder), name.c_str(), 0) == 0;
   ::close(fd);
   return removed;
 }

@@ -38,6 +38,7 @@ struct NativeCalls {
   QueryDirectoryFileCall queryDirectoryFile = nullptr;
   decltype(&NtQueryInformationFile) queryInformationFile = nullptr;
   decltype(&NtSetInformationFile) setInformationFile = nullptr;
+  decltype(&NtQueryObject) queryObject = nullptr;
   decltype(&RtlNtStatusToDosError) statusToDosError = nullptr;
 };
 
@@ -57,6 +58,7 @@ const NativeCalls& Native() {
     LookUpCall(ntdll, "NtQueryDirectoryFile", found.queryDirectoryFile);
     LookUpCall(ntdll, "NtQueryInformationFile", found.queryInformationFile);
     LookUpCall(ntdll, "NtSetInformationFile", found.setInformationFile);
+    LookUpCall(ntdll, "NtQueryObject", found.queryObject);
     LookUpCall(ntdll, "RtlNtStatusToDosError", found.statusToDosError);
     return found;
   }();
@@ -126,11 +128,16 @@ std::optional<std::wstring> SystemPath(const std::string& path) {
 // "CON" taken for the console), so a name that such rules would touch is
 // refused here, as it is everywhere else; so is one longer than the 255
 // UTF-16 units of a name on NTFS and FAT. A name so checked holds no
-// wildcard either, and a listing asked for it finds that name alone.
+// wildcard either, and a listing asked for it finds that name alone. A
+// refusal leaves the system's error for an invalid name as the thread's
+// last one, as the system's own refusal of a name would.
 std::optional<std::wstring> EntryName(const std::string& name) {
-  if (!HostKeepsName(name)) return std::nullopt;
-  std::optional<std::wstring> wide = Utf8ToWide(name);
-  if (!wide || wide->size() > 255) return std::nullopt;
+  std::optional<std::wstring> wide;
+  if (HostKeepsName(name)) wide = Utf8ToWide(name);
+  if (!wide || wide->size() > 255) {
+    SetLastError(ERROR_INVALID_NAME);
+    return std::nullopt;
+  }
   return wide;
 }
 
@@ -213,6 +220,8 @@ struct FileInfo {
   FileIdentity identity;
   std::uint64_t size = 0;
   FILETIME lastWrite{};
+  // How many names the file has, hard links included.
+  DWORD links = 0;
 };
 
 std::optional<FileInfo> InfoOf(HANDLE handle) {
@@ -221,7 +230,7 @@ std::optional<FileInfo> InfoOf(HANDLE handle) {
     return FileInfo{
         all.dwFileAttributes,
         FileIdentity{all.dwVolumeSerialNumber, Join(all.nFileIndexHigh, all.nFileIndexLow)},
-        Join(all.nFileSizeHigh, all.nFileSizeLow), all.ftLastWriteTime};
+        Join(all.nFileSizeHigh, all.nFileSizeLow), all.ftLastWriteTime, all.nNumberOfLinks};
   // Wine asks for the file's path too, which it no longer knows once the
   // file's folder has moved; the handle still answers each question on its
   // own. Where Wine cannot tell the volume's serial, its answer for the
@@ -244,7 +253,8 @@ std::optional<FileInfo> InfoOf(HANDLE handle) {
   lastWrite.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.HighPart);
   return FileInfo{basic.FileAttributes,
                   FileIdentity{serial, static_cast<std::uint64_t>(internal.IndexNumber.QuadPart)},
-                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), lastWrite};
+                  static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), lastWrite,
+                  standard.NumberOfLinks};
 }
 
 FileStamp StampFrom(const FileInfo& info) {
@@ -329,6 +339,49 @@ std::optional<ListedEntry> LookUp(HANDLE folder, const std::wstring& name) {
   });
   if (!read) return std::nullopt;
   return found;
+}
+
+// The name the system holds for an open handle, in the system's own form
+// ("\??\Z:\..." under Wine); nullopt when it has none.
+std::optional<std::wstring> ObjectName(HANDLE handle) {
+  if (Native().queryObject == nullptr) return std::nullopt;
+  // Room for the longest name a UNICODE_STRING holds, aligned for it.
+  std::vector<LONGLONG> buffer((sizeof(OBJECT_NAME_INFORMATION) + 65536) / sizeof(LONGLONG) + 1);
+  const auto size = static_cast<ULONG>(buffer.size() * sizeof(LONGLONG));
+  ULONG returned = 0;
+  if (!NT_SUCCESS(Noted(
+          Native().queryObject(handle, ObjectNameInformation, buffer.data(), size, &returned))))
+    return std::nullopt;
+  const auto* name = reinterpret_cast<const OBJECT_NAME_INFORMATION*>(buffer.data());
+  if (name->Name.Buffer == nullptr || name->Name.Length == 0) return std::nullopt;
+  return std::wstring(name->Name.Buffer, name->Name.Length / sizeof(wchar_t));
+}
+
+// Whether the file open through `file` is the entry that `folder` holds
+// under `heldName` itself, and no file that a link there leads to. Windows
+// opens a reparse point itself when asked to, and its handle tells that it
+// is one. Wine follows a symbolic link of Linux to a file whatever it is
+// asked, and shows it as the file it leads to, in the listing as by the
+// handle: the same attributes, index, size and count of names, no reparse
+// tag. Only the name Wine holds for the opened file tells, since Wine makes
+// it from the real path of the file it opened, which for a link is its
+// target's: a file that stands in the folder has the folder's name followed
+// by its own. Where Wine holds no name (once the folder has moved away from
+// the path it was opened at, or past Linux's limit on a path), nothing
+// tells, and the file is refused all the same. A refused file leaves the
+// system's error for a name that does not resolve to a file as the
+// thread's last one.
+bool IsTheEntryItself(Win32Host host, HANDLE folder, const std::wstring& heldName, HANDLE file,
+                      const FileInfo& info) {
+  bool itself = (info.attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (itself && host == Win32Host::Wine) {
+    const std::optional<std::wstring> folderName = ObjectName(folder);
+    const std::optional<std::wstring> fileName = ObjectName(file);
+    itself = folderName && fileName &&
+             *fileName == *folderName + (folderName->ends_with(L'\\') ? L"" : L"\\") + heldName;
+  }
+  if (!itself) SetLastError(ERROR_CANT_RESOLVE_FILENAME);
+  return itself;
 }
 
 // The system's calls move at most a DWORD's worth of bytes at a time.
@@ -924,8 +977,17 @@ std::optional<FileStamp> Win32FileServices::Stamp(const Folder& folder, const st
   if (!entry.Valid()) return std::nullopt;
   const std::optional<FileInfo> info = InfoOf(entry.Get());
   if (!info) return std::nullopt;
-  if (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-    return std::nullopt;
+  if (links == Links::Refuse) {
+    // Under Wine the opened file's name must end in the name the folder
+    // holds the entry under, which its listing tells.
+    std::optional<std::wstring> held = *wide;
+    if (host_ == Win32Host::Wine) {
+      const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
+      held = listed ? std::optional(listed->name) : std::nullopt;
+    }
+    if (!held || !IsTheEntryItself(host_, own->Get(), *held, entry.Get(), *info))
+      return std::nullopt;
+  }
   return StampFrom(*info);
 }
 
@@ -951,9 +1013,11 @@ std::unique_ptr<InputFile> Win32FileServices::OpenRead(const Folder& folder,
   const std::optional<ListedEntry> listed = LookUp(own->Get(), *wide);
   if (!listed) return nullptr;
   const EntryKind kind = KindFromAttributes(listed->attributes);
-  if (kind == EntryKind::Folder || kind == EntryKind::Other ||
-      (kind == EntryKind::Link && links == Links::Refuse))
+  if (kind == EntryKind::Link && links == Links::Refuse) {
+    SetLastError(ERROR_CANT_RESOLVE_FILENAME);
     return nullptr;
+  }
+  if (kind == EntryKind::Folder || kind == EntryKind::Other) return nullptr;
   // Others may go on reading and writing the file meanwhile; a change while
   // it is read shows in its stamp.
   const ULONG options = FILE_NON_DIRECTORY_FILE | FILE_SEQUENTIAL_ONLY |
@@ -968,7 +1032,8 @@ std::unique_ptr<InputFile> Win32FileServices::OpenRead(const Folder& folder,
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return nullptr;
   const std::optional<FileInfo> info = InfoOf(file.Get());
   if (!info || (info->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      (links == Links::Refuse && (info->attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0))
+      (links == Links::Refuse &&
+       !IsTheEntryItself(host_, own->Get(), listed->name, file.Get(), *info)))
     return nullptr;
   return std::make_unique<Win32Input>(file.Release(), *info);
 }
@@ -1021,6 +1086,13 @@ bool Win32FileServices::Remove(const Folder& folder, const std::string& name) {
 }
 
 bool Win32FileServices::RemoveUnheld(const Folder& folder, const std::string& name) {
+  // A temporary file is marked for deletion from its creation until it
+  // takes its place, so only a crash of the whole system leaves one behind,
+  // and a file is removed by its name's form only where it is surely such a
+  // file. Wine cannot tell: a symbolic link of Linux there looks like a
+  // plain file, and the file marked through it would be the one it leads
+  // to, wherever that is. So under Wine nothing is removed.
+  if (host_ == Win32Host::Wine) return false;
   const Win32Folder* own = Own(folder);
   const std::optional<std::wstring> wide = EntryName(name);
   if (own == nullptr || !wide) return false;
@@ -1033,8 +1105,13 @@ bool Win32FileServices::RemoveUnheld(const Folder& folder, const std::string& na
                               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT},
                              status);
   if (!file.Valid()) return false;
+  // A file of a second name is someone's file, never a leftover: a run
+  // gives its temporary file no other name. What goes is the file this
+  // very handle was opened on.
   const std::optional<FileInfo> info = InfoOf(file.Get());
-  if (!info || (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0)
+  if (!info ||
+      (info->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      info->links != 1)
     return false;
   return MarkForDeletion(file.Get(), true) && file.Close();
 }

@@ -12,11 +12,20 @@
 // Windows has no unnamed files, so every temporary file has a random name;
 // it is held unshared and marked for deletion from its creation until it is
 // closed to be put in place, so that a killed process leaves none behind.
+// Under Wine, which hides a symbolic link of Linux to a file behind the file
+// it leads to, a file met in a walk is read only where the path Wine gives
+// the opened file shows that it stands in its folder, and no leftover
+// temporary file is removed.
 
 #include "platform/file_services.h"
+#include "platform/win32_host.h"
 
 class Win32FileServices : public FileServices {
  public:
+  // The services act as they must on `host`, by default the system the
+  // program runs on; a test under Wine asks for Windows' ways too.
+  explicit Win32FileServices(Win32Host host = RunningHost()) : host_(host) {}
+
   SystemError LastError() override;
   bool IsFolder(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
@@ -43,4 +52,7 @@ class Win32FileServices : public FileServices {
                          const std::string& to) override;
   bool Remove(const Folder& folder, const std::string& name) override;
   bool RemoveUnheld(const Folder& folder, const std::string& name) override;
+
+ private:
+  Win32Host host_;
 };

@@ -217,6 +217,37 @@ def tree_with_a_link_in_the_output(folder):
     os.symlink("../elsewhere", os.path.join(folder, "out/sub"))
 
 
+def tree_with_links_wine_cannot_show(folder):
+    """The links of tree_with_links, one that leads nowhere, and the same of
+    cipher files."""
+    tree_with_links(folder)
+    os.symlink("../nowhere.txt", os.path.join(folder, "src/gone.txt"))
+    write(os.path.join(folder, "cip/real.CIP"), MEMO_CIP)
+    write(os.path.join(folder, "elsewhere/secret.CIP"), NOTE_CIP)
+    os.symlink("../elsewhere/secret.CIP", os.path.join(folder, "cip/link.CIP"))
+    os.symlink("../nowhere.CIP", os.path.join(folder, "cip/gone.CIP"))
+
+
+# Names of the temporary files' form in the output folder that are no
+# leftovers: a link to a file outside it, and a second name of one.
+LINKED_TEMPORARY = TEMPORARY_FORM + ".tmp"
+SECOND_TEMPORARY = ".txtcip-fedcba9876543210fedcba9876543210.tmp"
+
+
+def temporary_names_of_other_files(folder):
+    write(os.path.join(folder, "memo.txt"), MEMO)
+    write(os.path.join(folder, "elsewhere/victim.txt"), b"victim")
+    write(os.path.join(folder, "kept.txt"), b"kept")
+    os.symlink("../elsewhere/victim.txt", os.path.join(folder, "out", LINKED_TEMPORARY))
+    os.link(os.path.join(folder, "kept.txt"), os.path.join(folder, "out", SECOND_TEMPORARY))
+
+
+def other_files_untouched(test, folder, result):
+    test.assertEqual(tree(os.path.join(folder, "elsewhere")), {"victim.txt": b"victim"})
+    test.assertTrue(os.path.islink(os.path.join(folder, "out", LINKED_TEMPORARY)))
+    test.assertEqual(read(os.path.join(folder, "kept.txt")), b"kept")
+
+
 def elsewhere_untouched(test, folder, result):
     test.assertEqual(tree(os.path.join(folder, "elsewhere")), {"x.CIP": b"keep"})
 
@@ -261,6 +292,13 @@ def deep_outputs_all_written(test, folder, result):
 
 def sep(text):
     return shown(text)
+
+
+def unreadable(path):
+    """A file told as unreadable, with the system's reason in its own words
+    (the Windows program's are in the prefix's Japanese)."""
+    told = "txtcip-cli: %s: cannot be read: " % sep(path)
+    return lambda line: line.startswith(told) and len(line) > len(told)
 
 
 def summary(written, of):
@@ -417,6 +455,26 @@ CASES = [
          stderr=["txtcip-cli: src/link.txt: is a symbolic link; not followed",
                  "txtcip-cli: src/linked: is a symbolic link; not followed", summary(1, 3)],
          posix=True),
+    # Wine shows a symbolic link to a file as the file it leads to, and one
+    # that leads nowhere not at all; only the path Wine gives the opened
+    # file tells the first, which a walk then does not read.
+    Case("walk_under_wine_reads_no_link_to_a_file",
+         tree_with_links_wine_cannot_show, ["encrypt", "-r", "-o", "out", "src"], 1,
+         {"real.CIP": MEMO_CIP},
+         stderr=[sep("txtcip-cli: src/linked: is a symbolic link; not followed"),
+                 unreadable("src/link.txt"), summary(1, 3)],
+         windows=True),
+    # A reserved device name reaches a device on Windows, never a file: met
+    # in a walk it is an invalid name, named it is none at all.
+    Case("restoring_walk_under_wine_reads_no_link_and_no_device_name",
+         {"cip/CON.CIP": MEMO_CIP, "_links": tree_with_links_wine_cannot_show},
+         ["restore", "-r", "-o", "out", "cip"], 1, {"real.txt": MEMO},
+         stderr=[unreadable("cip/CON.CIP"), unreadable("cip/link.CIP"), summary(1, 3)],
+         windows=True),
+    Case("reserved_device_name_named_is_no_file",
+         {"CON.CIP": MEMO_CIP, "memo.CIP": MEMO_CIP},
+         ["restore", "-o", "out", "CON.CIP", "memo.CIP"], 1, {"memo.txt": MEMO},
+         stderr=["txtcip-cli: CON.CIP: no such file or folder", summary(1, 2)], windows=True),
     # A link planted where the run makes an output folder leads nowhere:
     # nothing is written beneath it, with -f or without, and what it leads
     # to stays as it was.
@@ -462,6 +520,12 @@ CASES = [
          ["restore", "-o", "out", TEMPORARY_FORM + ".CIP", "memo.CIP"], 1, {"memo.txt": MEMO},
          stderr=["txtcip-cli: %s.CIP: stored extension refused: it reaches out of the folder "
                  "or names nothing safe" % TEMPORARY_FORM, summary(1, 2)]),
+    # The clean-up of dead runs' leftovers removes neither a link of their
+    # form, nor what it leads to, nor a file's second name.
+    Case("temporary_names_of_other_files_are_never_cleaned_away",
+         temporary_names_of_other_files, ["encrypt", "-q", "-o", "out", "memo.txt"], 0,
+         {"memo.CIP": MEMO_CIP, LINKED_TEMPORARY: b"victim", SECOND_TEMPORARY: b"kept"},
+         stderr=[], check=other_files_untouched),
     Case("input_of_the_temporary_form_is_never_cleaned_away",
          {"out/" + TEMPORARY_FORM + ".tmp": MEMO},
          ["encrypt", "-q", "-o", "out", "out/" + TEMPORARY_FORM + ".tmp"], 0,

@@ -1,10 +1,16 @@
 // The clean-up before a run writes: the temporary files of copies that died
 // go, the one a live copy is writing stays, and nothing else is touched,
-// however much it looks like a temporary file.
+// however much it looks like a temporary file. On Windows these are Windows'
+// own ways, asked for under Wine too, where the program itself removes
+// nothing (win32_file_services_test.cpp).
 
 #include "run/abandoned_temporaries.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -19,7 +25,7 @@ namespace {
 TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
   TempFolder dest;
 #ifdef _WIN32
-  HostFileServices files;
+  HostFileServices files(Win32Host::Windows);
 #else
   // The named form, which a file system without unnamed files gets.
   HostFileServices files(false);
@@ -52,12 +58,21 @@ TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
   const std::string folderName = TemporaryName();
   std::filesystem::create_directory(FsPath(dest / folderName));
   WriteBytes(dest / folderName + PathSeparator + "inside.txt", "inside");
+  // A second name of a file of the user's is the user's, whatever its form.
+  WriteBytes(dest / "kept.txt", "kept");
+  const std::string secondName = TemporaryName();
+  std::filesystem::create_hard_link(FsPath(dest / "kept.txt"), FsPath(dest / secondName));
 #ifndef _WIN32
   // A link of the temporary form is neither followed nor removed.
   TempFolder elsewhere;
   WriteBytes(elsewhere / "target.txt", "target");
   const std::string linkName = TemporaryName();
   std::filesystem::create_symlink(FsPath(elsewhere / "target.txt"), FsPath(dest / linkName));
+  // Nor is another user's file, which only a run with the right to give a
+  // file away can make here.
+  const std::string othersName = TemporaryName();
+  WriteBytes(dest / othersName, "another user's");
+  const bool othersMade = ::chown((dest / othersName).c_str(), ::geteuid() + 1, -1) == 0;
 #endif
 
   RemoveAbandonedTemporaries(files, *folder.folder);
@@ -67,9 +82,13 @@ TEST(AbandonedTemporaries, OnlyUnheldFilesOfTheTemporaryFormGo) {
   for (const std::string& name : lookalikes)
     EXPECT_EQ(ReadBytes(dest / name), "the user's " + name) << name;
   EXPECT_EQ(ReadBytes(dest / folderName + PathSeparator + "inside.txt"), "inside");
+  EXPECT_EQ(ReadBytes(dest / secondName), "kept") << "a file of a second name stays";
 #ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_symlink(FsPath(dest / linkName)));
   EXPECT_EQ(ReadBytes(elsewhere / "target.txt"), "target");
+  if (othersMade) {
+    EXPECT_EQ(ReadBytes(dest / othersName), "another user's") << "another user's file stays";
+  }
 #endif
 }
 

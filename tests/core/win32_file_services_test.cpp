@@ -7,8 +7,9 @@
 // (file_times_test.cpp).
 //
 // Wine makes no reparse points of its own; it shows a symbolic link of
-// Linux to a folder as one. The tests make their links with the system's
-// ln there, which Wine starts like any program, and junctions on Windows.
+// Linux to a folder as one, and one to a file as the file it leads to. The
+// tests make their links with the system's ln there, which Wine starts like
+// any program, and junctions on Windows.
 
 #ifdef _WIN32
 
@@ -94,7 +95,8 @@ enum class LinkTo { Folder, File };
 // A link at `link` to `target`, removed with the object, before the test's
 // folder goes: a junction (for a folder) or a symbolic link (for a file,
 // where the system lets the user make one) on Windows, a symbolic link of
-// Linux under Wine. Made() is false when the system made no reparse point.
+// Linux under Wine. Made() is false when no link was made: on Windows when
+// no reparse point stands there, under Wine when nothing does.
 class LinkMade {
  public:
   LinkMade(std::string link, const std::string& target, LinkTo to)
@@ -123,7 +125,7 @@ class LinkMade {
   bool Made() const {
     const DWORD attributes = AttributesOf(link_);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+           (UnderWine() || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
   }
 
  private:
@@ -314,7 +316,9 @@ TEST(Win32FileServices, RefusesNamesTheHostCannotKeep) {
     EXPECT_EQ(files.RenameToFree(*folder, "memo.txt", name), FileError::NameInvalid);
     EXPECT_EQ(files.Rename(*folder, "memo.txt", name), FileError::NameInvalid);
     EXPECT_EQ(files.KindOf(*folder, name), EntryKind::None);
+    SetLastError(0);
     EXPECT_FALSE(files.OpenRead(*folder, name, Links::Follow));
+    EXPECT_EQ(files.LastError(), ERROR_INVALID_NAME) << "the reason a run tells";
     EXPECT_FALSE(files.Remove(*folder, name));
   }
   EXPECT_EQ(ListNames(temp.Path()), "memo.txt");
@@ -385,26 +389,43 @@ TEST(Win32FileServices, RefusesLinksWhereAFolderIsOpened) {
 }
 
 // A file met in a walk is read only where it stands, never through a link;
-// a file the user names is read through one. Wine shows no link to a file
-// as a link, and Windows lets a user make one only in developer mode.
+// a file the user names is read through one. Windows lets a user make a link
+// to a file only in developer mode. Wine shows such a link as the file it
+// leads to, its listing and its identity included; only the name Wine holds
+// for the opened file tells it from a file of the folder's own, in a folder
+// beneath another folder or not.
 TEST(Win32FileServices, ReadsThroughALinkToAFileOnlyWhenTold) {
   TempFolder temp;
   Win32FileServices files;
   WriteBytes(temp / "outside.txt", "outside");
-  const LinkMade link(temp / "link.txt", temp / "outside.txt", LinkTo::File);
+  WriteBytes(temp / "work/inside.txt", "inside");
+  const LinkMade link(temp / "work/link.txt", temp / "outside.txt", LinkTo::File);
   if (!link.Made()) GTEST_SKIP() << "no symbolic links to files on this system";
-  const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
-  ASSERT_TRUE(folder);
-  EXPECT_EQ(files.KindOf(*folder, "link.txt"), EntryKind::Link);
-  EXPECT_FALSE(files.OpenRead(*folder, "link.txt", Links::Refuse));
-  EXPECT_EQ(files.Stamp(*folder, "link.txt", Links::Refuse), std::nullopt);
-  std::unique_ptr<InputFile> in = files.OpenRead(*folder, "link.txt", Links::Follow);
+  const std::unique_ptr<Folder> top = OpenOrFail(files, temp.Path());
+  ASSERT_TRUE(top);
+  const OpenedFolder work = files.OpenSubfolder(*top, "work");
+  ASSERT_TRUE(work.folder);
+  const Folder& folder = *work.folder;
+  EXPECT_EQ(files.KindOf(folder, "link.txt"), UnderWine() ? EntryKind::File : EntryKind::Link);
+  for (const char* name : {"link.txt", "LINK.TXT"}) {
+    SCOPED_TRACE(name);
+    SetLastError(0);
+    EXPECT_FALSE(files.OpenRead(folder, name, Links::Refuse));
+    EXPECT_EQ(files.LastError(), ERROR_CANT_RESOLVE_FILENAME) << "the reason a run tells";
+    EXPECT_EQ(files.Stamp(folder, name, Links::Refuse), std::nullopt);
+  }
+  std::unique_ptr<InputFile> in = files.OpenRead(folder, "link.txt", Links::Follow);
   ASSERT_TRUE(in);
-  EXPECT_EQ(in->Stamp(), files.Stamp(*folder, "outside.txt", Links::Refuse));
-  EXPECT_EQ(files.Stamp(*folder, "link.txt", Links::Follow),
-            files.Stamp(*folder, "outside.txt", Links::Refuse));
-  EXPECT_NE(files.NameIdentity(*folder, "link.txt"), files.NameIdentity(*folder, "outside.txt"))
-      << "a link's identity is its own";
+  EXPECT_EQ(in->Stamp(), files.Stamp(*top, "outside.txt", Links::Refuse));
+  EXPECT_EQ(files.Stamp(folder, "link.txt", Links::Follow),
+            files.Stamp(*top, "outside.txt", Links::Refuse));
+  // The folder's own file is read in a walk, by any letter case.
+  EXPECT_TRUE(files.OpenRead(folder, "Inside.TXT", Links::Refuse));
+  EXPECT_NE(files.Stamp(folder, "inside.txt", Links::Refuse), std::nullopt);
+  if (!UnderWine()) {
+    EXPECT_NE(files.NameIdentity(folder, "link.txt"), files.NameIdentity(*top, "outside.txt"))
+        << "a link's identity is its own";
+  }
 }
 
 // A folder's handle reaches the folder itself: moved away once it is open,
@@ -421,7 +442,11 @@ TEST(Win32FileServices, AnOpenFolderIsReachedWhereverItIsMoved) {
 
   EXPECT_EQ(Listed(files.List(*dest)), "earlier.txt");
   EXPECT_EQ(files.KindOf(*dest, "earlier.txt"), EntryKind::File);
-  std::unique_ptr<InputFile> in = files.OpenRead(*dest, "earlier.txt", Links::Refuse);
+  // Wine holds no name for a file opened in a folder that has moved, and
+  // without one cannot tell a link to a file from a file: a walk does not
+  // read it there. A file the user named is read all the same.
+  EXPECT_EQ(files.OpenRead(*dest, "earlier.txt", Links::Refuse) != nullptr, !UnderWine());
+  std::unique_ptr<InputFile> in = files.OpenRead(*dest, "earlier.txt", Links::Follow);
   ASSERT_TRUE(in);
   const OpenedFolder sub = files.MakeSubfolder(*dest, "sub");
   ASSERT_TRUE(sub.folder);
@@ -554,22 +579,51 @@ TEST(Win32FileServices, TemporaryFilesAreHeldExclusivelyAndVanishUnlessClosed) {
 }
 
 // The clean-up of runs that died removes a temporary file no copy holds any
-// longer, and nothing else it is pointed at.
+// longer, and nothing else it is pointed at: on Windows a file of one name
+// that no copy holds; under Wine, which cannot tell a link to a file from
+// the file, nothing at all. Each host's ways are tried on either.
 TEST(Win32FileServices, RemovesOnlyUnheldFiles) {
+  for (const Win32Host host : {Win32Host::Windows, Win32Host::Wine}) {
+    SCOPED_TRACE(host == Win32Host::Wine ? "Wine" : "Windows");
+    TempFolder temp;
+    Win32FileServices files(host);
+    WriteBytes(temp / "left.tmp", "left behind");
+    WriteBytes(temp / "kept.txt", "kept");
+    std::filesystem::create_hard_link(FsPath(temp / "kept.txt"), FsPath(temp / "second.tmp"));
+    std::filesystem::create_directories(FsPath(temp / "folder.tmp"));
+    const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
+    ASSERT_TRUE(folder);
+    std::unique_ptr<OutputFile> held = Written(files, *folder, "at work");
+    ASSERT_TRUE(held);
+
+    EXPECT_FALSE(files.RemoveUnheld(*folder, held->Name()));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "folder.tmp"));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "missing.tmp"));
+    EXPECT_FALSE(files.RemoveUnheld(*folder, "second.tmp")) << "a file of a second name";
+    EXPECT_EQ(files.RemoveUnheld(*folder, "left.tmp"), host == Win32Host::Windows);
+    const std::string left = host == Win32Host::Wine ? " left.tmp" : "";
+    EXPECT_EQ(Listed(files.List(*folder)),
+              held->Name() + " folder.tmp/ kept.txt" + left + " second.tmp");
+  }
+}
+
+// A link of the temporary files' form that leads out of the folder stays
+// as it is, and so does what it leads to: Windows opens the link itself and
+// refuses it; Wine would open its target, and removes nothing.
+TEST(Win32FileServices, TheCleanUpRemovesNoLinkNorWhatItLeadsTo) {
   TempFolder temp;
   Win32FileServices files;
-  WriteBytes(temp / "left.tmp", "left behind");
-  std::filesystem::create_directories(FsPath(temp / "folder.tmp"));
-  const std::unique_ptr<Folder> folder = OpenOrFail(files, temp.Path());
-  ASSERT_TRUE(folder);
-  std::unique_ptr<OutputFile> held = Written(files, *folder, "at work");
-  ASSERT_TRUE(held);
+  WriteBytes(temp / "outside.txt", "outside");
+  std::filesystem::create_directories(FsPath(temp / "work"));
+  const std::string name = TemporaryName();
+  const LinkMade link(temp / "work" + PathSeparator + name, temp / "outside.txt", LinkTo::File);
+  if (!link.Made()) GTEST_SKIP() << "no symbolic links to files on this system";
+  const std::unique_ptr<Folder> work = OpenOrFail(files, temp / "work");
+  ASSERT_TRUE(work);
 
-  EXPECT_FALSE(files.RemoveUnheld(*folder, held->Name()));
-  EXPECT_FALSE(files.RemoveUnheld(*folder, "folder.tmp"));
-  EXPECT_FALSE(files.RemoveUnheld(*folder, "missing.tmp"));
-  EXPECT_TRUE(files.RemoveUnheld(*folder, "left.tmp"));
-  EXPECT_EQ(Listed(files.List(*folder)), held->Name() + " folder.tmp/");
+  EXPECT_FALSE(files.RemoveUnheld(*work, name));
+  EXPECT_EQ(ReadBytes(temp / "outside.txt"), "outside");
+  EXPECT_EQ(ReadBytes(temp / "work" + PathSeparator + name), "outside") << "the link stays";
 }
 
 // A pipe or a device would block a run or feed it without end; a folder
