@@ -20,7 +20,9 @@ void Start();
 // Text for a person, in UTF-8 with LF line ends. A Windows console shows
 // it as it is; redirected to a file or a pipe on Windows it goes in the
 // console's code page (932 in a Japanese command prompt) with CR LF, as
-// the system's own console programs write; on POSIX it goes as it is.
+// the system's own console programs write, a character the code page
+// lacks written as the backslash and octal escapes of its UTF-8 bytes
+// (platform/escaped_byte.h); on POSIX it goes as it is.
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
 // Bytes for a program (the JSON lines), which go as they are wherever

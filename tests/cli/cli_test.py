@@ -721,8 +721,9 @@ class PasswordWaitTest(unittest.TestCase):
 class RedirectedTextTest(unittest.TestCase):
     """Messages redirected to a pipe are in the form a user's other programs
     write: UTF-8 with LF on Linux; on Windows the console's code page (932)
-    with CR LF, a character it lacks as "?", never a look-alike. JSON lines
-    stay UTF-8 with LF on both."""
+    with CR LF, a character it lacks as the escapes of its UTF-8 bytes, as
+    names are shown, never "?" or a look-alike. JSON lines stay UTF-8 with LF
+    on both."""
 
     def test_messages_and_json_lines(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -733,7 +734,7 @@ class RedirectedTextTest(unittest.TestCase):
                      "txtcip-cli: ä.txt: no such file or folder",
                      "txtcip-cli: 0 of 2 files written, 0 B"]
             if WINDOWS:
-                expected = "".join(line + "\r\n" for line in lines).replace("ä", "?")
+                expected = "".join(line + "\r\n" for line in lines).replace("ä", "\\303\\244")
                 self.assertEqual(told.stderr, expected.encode("cp932"))
             else:
                 self.assertEqual(told.stderr, "".join(line + "\n" for line in lines).encode())
