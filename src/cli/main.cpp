@@ -27,10 +27,10 @@ int wmain(int argc, wchar_t* argv[]) {
   // Double-clicked in Explorer, the program would flash an empty console
   // and be gone: it says what it is and how it is used, and waits.
   if (argc == 1 && Console::HasOwnConsole()) {
-    Console::WriteOut(HelpText);
+    Console::WriteOut(HelpText(HelpTopic::Program));
     Console::WriteOut(
-        "\ntxtcip-cli is used from a command prompt: open one (cmd), go to your\n"
-        "folder and type a command as above.\n");
+        "\ntxtcip-cli is used from a command prompt: open one (cmd or PowerShell),\n"
+        "go to your folder and type a command as above.\n");
     Console::WaitForKey("\nPress any key to close this window.\n");
     return 0;
   }
