@@ -276,8 +276,9 @@ std::variant<CommandLine, UsageError> ReadCommandLine(const std::vector<std::str
     if (name == "--password" || name.rfind("--password=", 0) == 0 || name == "-p") {
       return UsageError{
           "no option takes the password itself, since other users can read a command line; "
-          "use --password-file FILE, --password-fd N or the environment variable "
-          "TXTCIP_PASSWORD, or type it when asked"};
+          "use --password-file FILE, " +
+          std::string(PasswordFdOption) +
+          " or the environment variable TXTCIP_PASSWORD, or type it when asked"};
     }
     if (name == "--password-file") {
       const std::optional<std::string> file = takeValue();
@@ -287,6 +288,12 @@ std::variant<CommandLine, UsageError> ReadCommandLine(const std::vector<std::str
       const std::optional<std::string> fd = takeValue();
       const std::optional<int> number = fd ? Descriptor(*fd) : std::nullopt;
       if (!number) return UsageError{"--password-fd needs a descriptor number"};
+#ifdef _WIN32
+      if (*number != 0)
+        return UsageError{
+            "on Windows --password-fd takes 0 alone, standard input (--password-fd 0 < FILE); "
+            "use --password-file FILE for a file"};
+#endif
       line.passwordFd = *number;
     } else if (name == "--json" && !value) {
       line.json = true;

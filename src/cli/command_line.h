@@ -26,6 +26,15 @@ struct CommandLine {
   std::vector<std::string> paths;
 };
 
+// The descriptor option as this host's texts name it. On Windows neither
+// cmd nor PowerShell hands a program any descriptor but the standard ones,
+// so there it takes 0 alone, standard input.
+#ifdef _WIN32
+inline constexpr const char* PasswordFdOption = "--password-fd 0";
+#else
+inline constexpr const char* PasswordFdOption = "--password-fd N";
+#endif
+
 struct UsageError {
   std::string message;  // without the program's name
 };

@@ -409,8 +409,16 @@ CASES = [
     Case("password_option_refused",
          {"memo.txt": MEMO}, ["encrypt", "--password", PASSWORD, "-o", "out", "memo.txt"], 2, {},
          stderr=["txtcip-cli: no option takes the password itself, since other users can read "
-                 "a command line; use --password-file FILE, --password-fd N or the environment "
-                 "variable TXTCIP_PASSWORD, or type it when asked"]),
+                 "a command line; use --password-file FILE, %s or the environment "
+                 "variable TXTCIP_PASSWORD, or type it when asked" % PASSWORD_FD]),
+    # Neither cmd nor PowerShell hands a program a descriptor other than the
+    # standard ones: one the program would read would be whatever the C
+    # library happened to have there.
+    Case("password_descriptor_other_than_standard_input_refused_on_windows",
+         {"memo.txt": MEMO}, ["encrypt", "--password-fd", "3", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: on Windows --password-fd takes 0 alone, standard input "
+                 "(--password-fd 0 < FILE); use --password-file FILE for a file"],
+         windows=True),
     Case("no_terminal_and_no_password",
          {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
          stderr=["txtcip-cli: no password: there is no terminal to ask; use --password-file "
