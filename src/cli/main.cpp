@@ -16,6 +16,27 @@
 #include "platform/running_mark.h"
 #include "platform/text_encoding.h"
 
+namespace {
+
+constexpr const char* CloseWhenRead = "\nPress any key to close this window.\n";
+
+int RunArguments(int argc, wchar_t* argv[]) {
+  HostFileServices files;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::optional<std::string> arg = WideToUtf8(argv[i]);
+    if (!arg) {
+      Console::WriteErr("txtcip-cli: an argument is not valid text\n");
+      return 2;
+    }
+    args.push_back(*arg);
+  }
+  const std::optional<std::string> current = CurrentFolder();
+  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files, current);
+}
+
+}  // namespace
+
 // The wide entry point of a console program (-municode), which no header
 // declares.
 int wmain(int argc, wchar_t* argv[]);
@@ -31,21 +52,15 @@ int wmain(int argc, wchar_t* argv[]) {
     Console::WriteOut(
         "\ntxtcip-cli is used from a command prompt: open one (cmd or PowerShell),\n"
         "go to your folder and type a command as above.\n");
-    Console::WaitForKey("\nPress any key to close this window.\n");
+    Console::WaitForKey(CloseWhenRead);
     return 0;
   }
-  HostFileServices files;
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    const std::optional<std::string> arg = WideToUtf8(argv[i]);
-    if (!arg) {
-      Console::WriteErr("txtcip-cli: an argument is not valid text\n");
-      return 2;
-    }
-    args.push_back(*arg);
-  }
-  const std::optional<std::string> current = CurrentFolder();
-  return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files, current);
+  const int status = RunArguments(argc, argv);
+  // Files dropped on the program, or a shortcut that runs it with
+  // arguments, give it a console of its own too, which would close with
+  // the result unread.
+  if (Console::HasOwnConsole()) Console::WaitForKey(CloseWhenRead);
+  return status;
 }
 #else
 #include <stdlib.h>

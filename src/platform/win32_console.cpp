@@ -124,6 +124,8 @@ DWORD Write(DWORD which, std::string_view text, Form form) {
 
 // The first error of a write to standard output, or 0.
 DWORD outError = 0;
+// Whether the console was made for this process alone as it started.
+bool ownConsole = false;
 
 }  // namespace
 
@@ -133,6 +135,11 @@ void Start() {
   // Descriptors read a password's bytes as they are, with no CR LF
   // translation and no end at a byte 26.
   (void)_setmode(0, _O_BINARY);
+  // A command prompt shares its console with the programs it starts; a
+  // console made for this program alone holds only it. It is asked now,
+  // before another process could attach to it and be counted.
+  DWORD processes[2] = {};
+  ownConsole = GetConsoleProcessList(processes, 2) == 1;
 }
 
 void WriteOut(std::string_view text) {
@@ -166,10 +173,10 @@ bool HasTerminal() {
 }
 
 bool HasOwnConsole() {
-  // A command prompt shares its console with the programs it starts; a
-  // console made for this program alone holds only it.
-  DWORD processes[2] = {};
-  return GetConsoleProcessList(processes, 2) == 1;
+  // A program that starts this one with a console of its own but its
+  // standard error led elsewhere (into a pipe it reads) waits for its end,
+  // and there is no one at that console to press a key.
+  return ownConsole && ErrIsTerminal();
 }
 
 void WaitForKey(std::string_view prompt) {
@@ -260,7 +267,14 @@ Line ReadLineFrom(HANDLE handle) {
 Line ReadLine(int fd, std::chrono::milliseconds wait) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE) return Line{LineRead::Failed, {}, ERROR_INVALID_HANDLE};
-  // A file is read at once, and a console for as long as its user takes.
+  // A console is read as the prompt reads it, without echo, for as long as
+  // its user takes: a password typed there must not stand on the screen.
+  if (IsConsole(handle)) {
+    const std::optional<std::string> typed = ReadHidden("");
+    if (!typed) return Line{LineRead::Failed, {}, static_cast<int>(GetLastError())};
+    return Line{LineRead::Read, *typed, 0};
+  }
+  // A file is read at once, and a device for as long as it takes.
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) return ReadLineFrom(handle);
   // Anything else (a pipe) is read by a thread of its own, which a read may
