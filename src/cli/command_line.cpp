@@ -93,12 +93,12 @@ constexpr const char* ProgramExamples =
     "  set TXTCIP_PASSWORD=abcdefg\n"
     "  txtcip-cli check *.CIP\n"
     "  txtcip-cli restore -q --json -o out --password-fd 0 a.CIP < pass.txt\n"
-    "The same in PowerShell, where set and < do other things:\n"
+    "In PowerShell, where set makes no environment variable and < is refused:\n"
     "  txtcip-cli restore -r -o restored --password-file $env:USERPROFILE\\pw.txt old\n"
     "  $env:TXTCIP_PASSWORD = 'abcdefg'\n"
     "  txtcip-cli check (Get-ChildItem -Recurse -Filter *.CIP).FullName\n"
     "  [Console]::OutputEncoding = [Text.Encoding]::UTF8\n"
-    "  txtcip-cli restore -q --json -o out --password-file pass.txt a.CIP\n"
+    "  txtcip-cli check --json *.CIP | ForEach-Object { $_ | ConvertFrom-Json }\n"
     "(the --json lines are UTF-8, which PowerShell reads as such only after the\n"
     "[Console]::OutputEncoding line)\n";
 #else
@@ -146,8 +146,8 @@ constexpr const char* CheckHelp =
     "Writes nothing: tells on standard output, a line for each .CIP file, the\n"
     "name it restores to, its stored time and whether the password matches.\n";
 constexpr const char* CheckStatus =
-    "Exit status: 0 every password matches; 1 some do not match; 2 usage error,\n"
-    "or no password.\n";
+    "Exit status: 0 every password matches; 1 some do not match or cannot be\n"
+    "read; 2 usage error, or no password.\n";
 constexpr const char* CheckExamples =
     "Example:\n"
     "  txtcip-cli check *.CIP\n";
