@@ -49,9 +49,8 @@ constexpr const char* WriteStatus =
     "Exit status: 0 every file written; 1 some files not written; 2 usage error,\n"
     "or the run stopped before anything was written.\n";
 
+// What follows the usage lines of encrypt and restore.
 constexpr const char* ProgramHelp =
-    "usage: txtcip-cli encrypt [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH...\n"
-    "       txtcip-cli restore [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH...\n"
     "       txtcip-cli check   [--json] [PASSWORD SOURCE] FILE...\n"
     "       txtcip-cli help [COMMAND] | --help | --version\n"
     "\n"
@@ -158,8 +157,9 @@ std::string HelpText(HelpTopic topic) {
   const std::string gap = "\n";
   switch (topic) {
     case HelpTopic::Program:
-      return std::string(ProgramHelp) + OutputOptions + ProgramOptions + ReplaceAndQuiet +
-             JsonOption + gap + PasswordSources + gap + ProgramStatus + gap + ProgramExamples;
+      return std::string("usage: ") + EncryptUsage + "       " + RestoreUsage + ProgramHelp +
+             OutputOptions + ProgramOptions + ReplaceAndQuiet + JsonOption + gap + PasswordSources +
+             gap + ProgramStatus + gap + ProgramExamples;
     case HelpTopic::Encrypt:
       return std::string("usage: ") + EncryptUsage + EncryptHelp + NotEncryption + gap +
              EncryptPath + OutputOptions + EncryptWalk + ReplaceAndQuiet + JsonOption + gap +
@@ -172,7 +172,7 @@ std::string HelpText(HelpTopic topic) {
       return std::string(CheckHelp) + NotEncryption + gap + JsonOption + gap + PasswordSources +
              gap + CheckStatus + gap + CheckExamples;
   }
-  return ProgramHelp;
+  return {};
 }
 
 namespace {

@@ -72,7 +72,10 @@ std::string RedirectedText(std::string_view text) {
     lines += (*wide)[i];
   }
   const UINT codePage = RedirectedCodePage();
-  if (codePage == CP_UTF8) return WideToUtf8(lines).value_or(std::string(text));
+  // A code page the system cannot convert to at all gets UTF-8, as the
+  // text stands, rather than every character escaped.
+  if (codePage == CP_UTF8 || !IsValidCodePage(codePage))
+    return WideToUtf8(lines).value_or(std::string(text));
   if (std::optional<std::string> whole = InCodePage(codePage, lines)) return *whole;
   // Character by character, a surrogate pair taken together.
   std::string bytes;
