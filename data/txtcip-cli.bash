@@ -4,10 +4,14 @@ _txtcip_cli() {
   cur=${COMP_WORDS[COMP_CWORD]}
   prev=${COMP_WORDS[COMP_CWORD-1]}
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W 'encrypt restore check --help --version' -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W 'encrypt restore check help --help --version' -- "$cur")
     return
   fi
   command=${COMP_WORDS[1]}
+  if [[ $command == help ]]; then
+    ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W 'encrypt restore check' -- "$cur")
+    return
+  fi
   case $prev in
     -o)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
@@ -23,8 +27,8 @@ _txtcip_cli() {
   esac
   if [[ $cur == -* ]]; then
     case $command in
-      check) mapfile -t COMPREPLY < <(compgen -W '--json --password-file --password-fd' -- "$cur") ;;
-      *) mapfile -t COMPREPLY < <(compgen -W '-r -f -q -o --json --password-file --password-fd' -- "$cur") ;;
+      check) mapfile -t COMPREPLY < <(compgen -W '--json --password-file --password-fd --help' -- "$cur") ;;
+      *) mapfile -t COMPREPLY < <(compgen -W '-r -f -q -o --json --password-file --password-fd --help' -- "$cur") ;;
     esac
     return
   fi

@@ -408,7 +408,7 @@ int RunCommand(const std::variant<CommandLine, UsageError>& read, FileServices& 
   const CommandLine& line = std::get<CommandLine>(read);
   switch (line.command) {
     case Command::Help:
-      Console::WriteOut(HelpText);
+      Console::WriteOut(HelpText(line.helpTopic));
       return AllWritten;
     case Command::Version:
       Console::WriteOut("txtcip-cli " TXTCIP_VERSION "\n");

@@ -16,24 +16,11 @@
 #include "platform/running_mark.h"
 #include "platform/text_encoding.h"
 
-// The wide entry point of a console program (-municode), which no header
-// declares.
-int wmain(int argc, wchar_t* argv[]);
+namespace {
 
-int wmain(int argc, wchar_t* argv[]) {
-  Console::Start();
-  // Found by the installer, which asks for the program to be closed first.
-  HoldRunningMark();
-  // Double-clicked in Explorer, the program would flash an empty console
-  // and be gone: it says what it is and how it is used, and waits.
-  if (argc == 1 && Console::HasOwnConsole()) {
-    Console::WriteOut(HelpText);
-    Console::WriteOut(
-        "\ntxtcip-cli is used from a command prompt: open one (cmd), go to your\n"
-        "folder and type a command as above.\n");
-    Console::WaitForKey("\nPress any key to close this window.\n");
-    return 0;
-  }
+constexpr const char* CloseWhenRead = "\nPress any key to close this window.\n";
+
+int RunArguments(int argc, wchar_t* argv[]) {
   HostFileServices files;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -46,6 +33,34 @@ int wmain(int argc, wchar_t* argv[]) {
   }
   const std::optional<std::string> current = CurrentFolder();
   return RunTxtcipCli(current ? ExpandWildcards(files, *current, args) : args, files, current);
+}
+
+}  // namespace
+
+// The wide entry point of a console program (-municode), which no header
+// declares.
+int wmain(int argc, wchar_t* argv[]);
+
+int wmain(int argc, wchar_t* argv[]) {
+  Console::Start();
+  // Found by the installer, which asks for the program to be closed first.
+  HoldRunningMark();
+  // Double-clicked in Explorer, the program would flash an empty console
+  // and be gone: it says what it is and how it is used, and waits.
+  if (argc == 1 && Console::HasOwnConsole()) {
+    Console::WriteOut(HelpText(HelpTopic::Program));
+    Console::WriteOut(
+        "\ntxtcip-cli is used from a command prompt: open one (cmd or PowerShell),\n"
+        "go to your folder and type a command as above.\n");
+    Console::WaitForKey(CloseWhenRead);
+    return 0;
+  }
+  const int status = RunArguments(argc, argv);
+  // Files dropped on the program, or a shortcut that runs it with
+  // arguments, give it a console of its own too, which would close with
+  // the result unread.
+  if (Console::HasOwnConsole()) Console::WaitForKey(CloseWhenRead);
+  return status;
 }
 #else
 #include <stdlib.h>

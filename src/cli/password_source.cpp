@@ -85,8 +85,8 @@ std::variant<std::string, PasswordProblem> RunPassword(const CommandLine& line, 
   } else {
     if (!Console::HasTerminal()) {
       return PasswordProblem{
-          "no password: there is no terminal to ask; use --password-file FILE, "
-          "--password-fd N or the environment variable TXTCIP_PASSWORD"};
+          "no password: there is no terminal to ask; use --password-file FILE, " +
+          std::string(PasswordFdOption) + " or the environment variable TXTCIP_PASSWORD"};
     }
     text = Console::ReadHidden("Password: ");
     if (!text) return PasswordProblem{"no password: the prompt ended before one was typed"};

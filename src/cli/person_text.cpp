@@ -2,14 +2,9 @@
 
 #include <cstddef>
 
-namespace {
+#include "platform/escaped_byte.h"
 
-void Escape(std::string& out, unsigned char byte) {
-  out += '\\';
-  out += static_cast<char>('0' + (byte >> 6));
-  out += static_cast<char>('0' + ((byte >> 3) & 7));
-  out += static_cast<char>('0' + (byte & 7));
-}
+namespace {
 
 // The length of the valid UTF-8 sequence at `at`, or 0 when there is none:
 // no overlong form, no surrogate, nothing past U+10FFFF.
@@ -51,7 +46,7 @@ std::string ForPerson(std::string_view text, bool utf8) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       if (byte < 0x20 || byte == 0x7F) {
-        Escape(out, byte);
+        AppendEscapedByte(out, byte);
       } else {
         out += static_cast<char>(byte);
       }
@@ -63,7 +58,8 @@ std::string ForPerson(std::string_view text, bool utf8) {
     if (length == 0 || (code >= 0x80 && code <= 0x9F)) {
       // Not a character here, or a C1 control: each byte of it escaped.
       const std::size_t bytes = length == 0 ? 1 : length;
-      for (std::size_t i = 0; i < bytes; ++i) Escape(out, static_cast<unsigned char>(text[at + i]));
+      for (std::size_t i = 0; i < bytes; ++i)
+        AppendEscapedByte(out, static_cast<unsigned char>(text[at + i]));
       at += bytes;
       continue;
     }

@@ -32,7 +32,10 @@ std::vector<std::string> ExpandWildcards(FileServices& files, const std::string&
   std::vector<std::string> expanded;
   for (const std::string& arg : args) {
     const std::string pattern = FileNamePart(arg);
-    if (arg.empty() || arg[0] == '-' || pattern.find_first_of("*?") == std::string::npos) {
+    // "/?" asks for help, and names no file: "?" is no character of a
+    // Windows name.
+    if (arg.empty() || arg[0] == '-' || arg == "/?" ||
+        pattern.find_first_of("*?") == std::string::npos) {
       expanded.push_back(arg);
       continue;
     }

@@ -3,7 +3,8 @@
 // Expands "*" and "?" in the file name part of arguments, as a Unix shell
 // would before the program starts: the Windows shell hands them over as
 // typed. Names compare as the host's folders compare them. An argument that
-// matches nothing stays as it is, so that the run tells it is missing.
+// matches nothing stays as it is, so that the run tells it is missing, and
+// so do options and "/?", the Windows form of a request for help.
 
 #include <string>
 #include <vector>

@@ -14,13 +14,16 @@
 namespace Console {
 
 // Sets the process up for the rest: the user's locale for the texts that
-// come in, and on Windows the standard streams for bytes, not text.
+// come in, and on Windows the standard streams for bytes, not text, and
+// whether the console is the program's own.
 void Start();
 
 // Text for a person, in UTF-8 with LF line ends. A Windows console shows
 // it as it is; redirected to a file or a pipe on Windows it goes in the
 // console's code page (932 in a Japanese command prompt) with CR LF, as
-// the system's own console programs write; on POSIX it goes as it is.
+// the system's own console programs write, a character the code page
+// lacks written as the backslash and octal escapes of its UTF-8 bytes
+// (platform/escaped_byte.h); on POSIX it goes as it is.
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
 // Bytes for a program (the JSON lines), which go as they are wherever
@@ -42,8 +45,9 @@ bool ShowsUtf8();
 bool HasTerminal();
 
 // Whether the console is the program's own, made for it as it started
-// (double-clicked in Explorer, not typed in a command prompt), which
-// closes with the program: never on POSIX.
+// (double-clicked in Explorer, files dropped on it, a shortcut; not typed
+// in a command prompt), which closes with the program, and standard error
+// shows there: never on POSIX.
 bool HasOwnConsole();
 // Shows `prompt` on the console and waits until a key is pressed there.
 void WaitForKey(std::string_view prompt);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/console.h"
+#include "platform/escaped_byte.h"
 #include "platform/file_services.h"
 #include "platform/text_encoding.h"
 
@@ -29,9 +30,38 @@ UINT RedirectedCodePage() {
   return console != 0 ? console : GetOEMCP();
 }
 
+// `wide` in `codePage`, when the code page holds every character of it:
+// converted back, it gives the same text. No best fit stands in for a
+// character ("e" for "é"), and no default character ("?") either. Some code
+// pages take no flags at all; for them the way back alone decides.
+std::optional<std::string> InCodePage(UINT codePage, std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int length = static_cast<int>(wide.size());
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int size =
+      WideCharToMultiByte(codePage, flags, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    flags = 0;
+    size = WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  }
+  if (size <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (WideCharToMultiByte(codePage, flags, wide.data(), length, bytes.data(), size, nullptr,
+                          nullptr) != size)
+    return std::nullopt;
+  const int back = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  if (back != length) return std::nullopt;
+  std::wstring again(static_cast<std::size_t>(back), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), size, again.data(), back);
+  if (again != wide) return std::nullopt;
+  return bytes;
+}
+
 // UTF-8 text for a person as a file or a pipe takes it on Windows: in that
-// code page, each line ended by CR LF. A character the code page lacks
-// becomes "?", never a look-alike of another.
+// code page, each line ended by CR LF. A character the code page lacks (a
+// Japanese name in an English console's 437, "é" in 932) is written as the
+// escapes of its UTF-8 bytes, the form names are shown in: as "?" two
+// names would look alike, and a look-alike would name another file.
 std::string RedirectedText(std::string_view text) {
   const std::optional<std::wstring> wide = Utf8ToWide(text);
   if (!wide) return std::string(text);
@@ -42,19 +72,25 @@ std::string RedirectedText(std::string_view text) {
     lines += (*wide)[i];
   }
   const UINT codePage = RedirectedCodePage();
-  if (codePage == CP_UTF8) return WideToUtf8(lines).value_or(std::string(text));
-  const int length = static_cast<int>(lines.size());
-  // Some code pages take no flags and no default character at all.
-  DWORD flags = WC_NO_BEST_FIT_CHARS;
-  int size = WideCharToMultiByte(codePage, flags, lines.data(), length, nullptr, 0, "?", nullptr);
-  if (size <= 0) {
-    flags = 0;
-    size = WideCharToMultiByte(codePage, 0, lines.data(), length, nullptr, 0, nullptr, nullptr);
+  // A code page the system cannot convert to at all gets UTF-8, as the
+  // text stands, rather than every character escaped.
+  if (codePage == CP_UTF8 || !IsValidCodePage(codePage))
+    return WideToUtf8(lines).value_or(std::string(text));
+  if (std::optional<std::string> whole = InCodePage(codePage, lines)) return *whole;
+  // Character by character, a surrogate pair taken together.
+  std::string bytes;
+  for (std::size_t at = 0; at < lines.size();) {
+    const bool pair =
+        IS_HIGH_SURROGATE(lines[at]) && at + 1 < lines.size() && IS_LOW_SURROGATE(lines[at + 1]);
+    const std::wstring_view character(lines.data() + at, pair ? 2 : 1);
+    at += character.size();
+    if (std::optional<std::string> held = InCodePage(codePage, character)) {
+      bytes += *held;
+      continue;
+    }
+    for (char byte : WideToUtf8(character).value_or(std::string()))
+      AppendEscapedByte(bytes, static_cast<unsigned char>(byte));
   }
-  if (size <= 0) return std::string(text);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(codePage, flags, lines.data(), length, bytes.data(), size,
-                      flags != 0 ? "?" : nullptr, nullptr);
   return bytes;
 }
 
@@ -91,6 +127,8 @@ DWORD Write(DWORD which, std::string_view text, Form form) {
 
 // The first error of a write to standard output, or 0.
 DWORD outError = 0;
+// Whether the console was made for this process alone as it started.
+bool ownConsole = false;
 
 }  // namespace
 
@@ -100,6 +138,11 @@ void Start() {
   // Descriptors read a password's bytes as they are, with no CR LF
   // translation and no end at a byte 26.
   (void)_setmode(0, _O_BINARY);
+  // A command prompt shares its console with the programs it starts; a
+  // console made for this program alone holds only it. It is asked now,
+  // before another process could attach to it and be counted.
+  DWORD processes[2] = {};
+  ownConsole = GetConsoleProcessList(processes, 2) == 1;
 }
 
 void WriteOut(std::string_view text) {
@@ -133,10 +176,10 @@ bool HasTerminal() {
 }
 
 bool HasOwnConsole() {
-  // A command prompt shares its console with the programs it starts; a
-  // console made for this program alone holds only it.
-  DWORD processes[2] = {};
-  return GetConsoleProcessList(processes, 2) == 1;
+  // A program that starts this one with a console of its own but its
+  // standard error led elsewhere (into a pipe it reads) waits for its end,
+  // and there is no one at that console to press a key.
+  return ownConsole && ErrIsTerminal();
 }
 
 void WaitForKey(std::string_view prompt) {
@@ -227,7 +270,14 @@ Line ReadLineFrom(HANDLE handle) {
 Line ReadLine(int fd, std::chrono::milliseconds wait) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   if (handle == INVALID_HANDLE_VALUE) return Line{LineRead::Failed, {}, ERROR_INVALID_HANDLE};
-  // A file is read at once, and a console for as long as its user takes.
+  // A console is read as the prompt reads it, without echo, for as long as
+  // its user takes: a password typed there must not stand on the screen.
+  if (IsConsole(handle)) {
+    const std::optional<std::string> typed = ReadHidden("");
+    if (!typed) return Line{LineRead::Failed, {}, static_cast<int>(GetLastError())};
+    return Line{LineRead::Read, *typed, 0};
+  }
+  // A file is read at once, and a device for as long as it takes.
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_DISK || type == FILE_TYPE_CHAR) return ReadLineFrom(handle);
   // Anything else (a pipe) is read by a thread of its own, which a read may

@@ -26,6 +26,7 @@ import sys
 import tempfile
 import termios
 import time
+import unicodedata
 import unittest
 
 # Local times must mean one moment here and in the program, and the expected
@@ -135,6 +136,10 @@ def run(folder, args, env=None, stdin=None, pass_fds=(), new_session=False, stde
 
 
 WITH_PASSWORD = {"TXTCIP_PASSWORD": PASSWORD}
+
+# The descriptor option as each host's texts name it: on Windows it reads
+# standard input alone.
+PASSWORD_FD = "--password-fd 0" if WINDOWS else "--password-fd N"
 
 
 class Case:
@@ -442,8 +447,16 @@ CASES = [
     Case("password_option_refused",
          {"memo.txt": MEMO}, ["encrypt", "--password", PASSWORD, "-o", "out", "memo.txt"], 2, {},
          stderr=["txtcip-cli: no option takes the password itself, since other users can read "
-                 "a command line; use --password-file FILE, --password-fd N or the environment "
-                 "variable TXTCIP_PASSWORD, or type it when asked"]),
+                 "a command line; use --password-file FILE, %s or the environment "
+                 "variable TXTCIP_PASSWORD, or type it when asked" % PASSWORD_FD]),
+    # Neither cmd nor PowerShell hands a program a descriptor other than the
+    # standard ones: one the program would read would be whatever the C
+    # library happened to have there.
+    Case("password_descriptor_other_than_standard_input_refused_on_windows",
+         {"memo.txt": MEMO}, ["encrypt", "--password-fd", "3", "-o", "out", "memo.txt"], 2, {},
+         stderr=["txtcip-cli: on Windows --password-fd takes 0 alone, standard input "
+                 "(--password-fd 0 < FILE); use --password-file FILE for a file"],
+         windows=True),
     Case("no_terminal_and_no_password",
          {"memo.txt": MEMO}, ["encrypt", "-o", "out", "memo.txt"], 2, {},
          stderr=["txtcip-cli: no password: there is no terminal to ask; use --password-file "
@@ -569,12 +582,15 @@ CASES = [
          {"a.txt": MEMO, "b.c": NOTE},
          stderr=["txtcip-cli: *.none: no such file or folder", summary(2, 3)], windows=True),
     # A Windows user asks for help with "/?", and the help's examples are in
-    # the syntax of the command prompt.
+    # the syntax of the command prompt and of PowerShell, where cmd's "set"
+    # sets no environment variable.
     Case("help_asked_the_windows_way",
          {}, ["/?"], 0, None, stderr=[],
          check=lambda t, folder, r: (
              t.assertIn(b"usage: txtcip-cli encrypt", r.stdout),
              t.assertIn(b"set TXTCIP_PASSWORD=abcdefg", r.stdout),
+             t.assertIn(b"$env:TXTCIP_PASSWORD = 'abcdefg'", r.stdout),
+             t.assertIn(b"[Console]::OutputEncoding = [Text.Encoding]::UTF8", r.stdout),
              t.assertNotIn(b"3< pass.txt", r.stdout)),
          windows=True),
     # A header line longer than any this program writes is told as such,
@@ -670,6 +686,66 @@ def folders_in(folder):
 def holds_any(folder):
     with os.scandir(folder) as entries:
         return any(True for _ in entries)
+
+
+# Each help's usage lines, the paragraph it begins with.
+HELP_USAGE = {
+    "program": ["usage: txtcip-cli encrypt [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH...",
+                "       txtcip-cli restore [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH...",
+                "       txtcip-cli check   [--json] [PASSWORD SOURCE] FILE...",
+                "       txtcip-cli help [COMMAND] | --help | --version"],
+    "encrypt": ["usage: txtcip-cli encrypt [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH..."],
+    "restore": ["usage: txtcip-cli restore [-rfq] [--json] -o DIR [PASSWORD SOURCE] PATH..."],
+    "check": ["usage: txtcip-cli check [--json] [PASSWORD SOURCE] FILE..."],
+}
+
+# The ways of asking for each help; "/?" on Windows alone, where it can name
+# no file.
+HELP_FORMS = [
+    (["--help"], "program"), (["-?"], "program"), (["help"], "program"),
+    (["help", "encrypt"], "encrypt"), (["encrypt", "-?"], "encrypt"),
+    (["encrypt", "-r", "-o", "out", "--help"], "encrypt"),
+    (["help", "restore"], "restore"), (["restore", "-h"], "restore"),
+    (["help", "check"], "check"), (["check", "--help"], "check"),
+] + ([(["/?"], "program"), (["encrypt", "/?"], "encrypt"), (["restore", "/?"], "restore"),
+      (["check", "/?"], "check")] if WINDOWS else [])
+
+
+class HelpTest(unittest.TestCase):
+    """The program's help and each command's, in every form a user asks for
+    them, none with a line wider than a console of 80 columns shows
+    unwrapped; each names the password sources as this host has them."""
+
+    def test_every_help_form(self):
+        with tempfile.TemporaryDirectory() as folder:
+            for args, topic in HELP_FORMS:
+                with self.subTest(args=args):
+                    result = run(folder, args)
+                    self.assertEqual((result.status, result.stderr), (0, b""))
+                    lines = text(result.stdout).splitlines()
+                    usage = lines[:lines.index("")]
+                    self.assertEqual(usage, HELP_USAGE[topic])
+                    for line in lines:
+                        width = sum(2 if unicodedata.east_asian_width(c) in "WF" else 1
+                                    for c in line)
+                        self.assertLessEqual(width, 79, line)
+                    self.assertIn(PASSWORD_FD, lines[lines.index(
+                        "PASSWORD SOURCE, taken in this order (7 bytes in code page 932):") + 2])
+
+    def test_help_of_no_command_is_a_usage_error(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result = run(folder, ["help", "decrypt"])
+            self.assertEqual(result.status, 2)
+            self.assertEqual(result.lines(), ["txtcip-cli: help takes one of the commands "
+                                              "encrypt, restore and check"])
+
+    def test_slash_question_mark_is_a_path_on_linux(self):
+        if WINDOWS:
+            self.skipTest("on Windows it asks for help")
+        with tempfile.TemporaryDirectory() as folder:
+            result = run(folder, ["check", "/?"], WITH_PASSWORD)
+            self.assertEqual(result.status, 1)
+            self.assertEqual(result.lines(), ["txtcip-cli: /?: no such file or folder"])
 
 
 class LostReportTest(unittest.TestCase):
@@ -785,8 +861,9 @@ class PasswordWaitTest(unittest.TestCase):
 class RedirectedTextTest(unittest.TestCase):
     """Messages redirected to a pipe are in the form a user's other programs
     write: UTF-8 with LF on Linux; on Windows the console's code page (932)
-    with CR LF, a character it lacks as "?", never a look-alike. JSON lines
-    stay UTF-8 with LF on both."""
+    with CR LF, a character it lacks as the escapes of its UTF-8 bytes, as
+    names are shown, never "?" or a look-alike. JSON lines stay UTF-8 with LF
+    on both."""
 
     def test_messages_and_json_lines(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -797,7 +874,7 @@ class RedirectedTextTest(unittest.TestCase):
                      "txtcip-cli: ä.txt: no such file or folder",
                      "txtcip-cli: 0 of 2 files written, 0 B"]
             if WINDOWS:
-                expected = "".join(line + "\r\n" for line in lines).replace("ä", "?")
+                expected = "".join(line + "\r\n" for line in lines).replace("ä", "\\303\\244")
                 self.assertEqual(told.stderr, expected.encode("cp932"))
             else:
                 self.assertEqual(told.stderr, "".join(line + "\n" for line in lines).encode())
