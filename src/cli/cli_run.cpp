@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,6 +11,7 @@
 #include "cli/absolute_path.h"
 #include "cli/command_line.h"
 #include "cli/input_walk.h"
+#include "cli/json_names.h"
 #include "cli/password_source.h"
 #include "cli/person_text.h"
 #include "cli/progress_line.h"
@@ -31,8 +31,6 @@ namespace {
 constexpr int AllWritten = 0;
 constexpr int SomeNotWritten = 1;
 constexpr int Stopped = 2;
-
-using Json = nlohmann::ordered_json;
 
 // A line to the user on standard error, its names shown safely.
 void TellUser(const std::string& line) {
@@ -58,7 +56,8 @@ class Reporter {
   void Line(const Json& object) {
     if (!json_) return;
     // A file name need not be UTF-8 on Linux; JSON holds only UTF-8, so a
-    // byte that is not becomes U+FFFD rather than ending the run.
+    // byte that is not becomes U+FFFD rather than ending the run, and the
+    // name's exact bytes stand beside it (PutName).
     Console::WriteOutBytes(object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n");
   }
 
@@ -66,8 +65,8 @@ class Reporter {
                 const char* status, const std::string& reason, std::uint64_t bytes) {
     if (!json_) return;
     Json line;
-    line["input"] = input;
-    line["output"] = output ? Json(*output) : Json(nullptr);
+    PutName(line, "input", input);
+    PutName(line, "output", output);
     line["status"] = status;
     line["reason"] = reason.empty() ? Json(nullptr) : Json(reason);
     line["bytes"] = bytes;
@@ -343,7 +342,10 @@ int CheckRun(FileServices& files, const CommandLine& line,
     if (file.outcome == FileOutcome::Unreadable) {
       const std::string reason = WithSystemReason("cannot be read", file.error);
       report.Tell(shown, reason);
-      report.Line(Json{{"input", shown}, {"reason", reason}});
+      Json unread;
+      PutName(unread, "input", shown);
+      unread["reason"] = reason;
+      report.Line(unread);
       continue;
     }
     if (matches) ++matching;
@@ -358,10 +360,12 @@ int CheckRun(FileServices& files, const CommandLine& line,
     text += date.empty() ? "no valid stored time" : date;
     text += matches ? ", password matches" : ", password does not match";
     if (!line.json) Console::WriteOut(ForPerson(text, Console::ShowsUtf8()) + "\n");
-    report.Line(Json{{"input", shown},
-                     {"output", name ? Json(*name) : Json(nullptr)},
-                     {"date", date.empty() ? Json(nullptr) : Json(date)},
-                     {"password", matches ? "matches" : "does-not-match"}});
+    Json checked;
+    PutName(checked, "input", shown);
+    PutName(checked, "output", name);
+    checked["date"] = date.empty() ? Json(nullptr) : Json(date);
+    checked["password"] = matches ? "matches" : "does-not-match";
+    report.Line(checked);
   }
   const std::size_t all = found.files.size() + found.troubles.size();
   report.Line(Json{{"summary", true}, {"files", all}, {"matching", matching}});

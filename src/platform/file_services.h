@@ -259,8 +259,9 @@ class FileServices {
   virtual std::optional<std::string> HeldName(const Folder& folder, const std::string& name) = 0;
   // Null when the file cannot be opened for reading, is not a regular file
   // (a pipe or a device would block a run or feed it without end), or is a
-  // link not to be followed. The entry's kind is looked at before it is
-  // opened, so that a pipe is never opened.
+  // link not to be followed. The entry's kind is looked at by its folder's
+  // handle right before it is opened, whatever a listing told of it, so that
+  // a pipe found there is not opened.
   virtual std::unique_ptr<InputFile> OpenRead(const Folder& folder, const std::string& name,
                                               Links links) = 0;
   // Creates a file in `folder` that is to be written and then put in place

@@ -744,18 +744,23 @@ std::unique_ptr<InputFile> LinuxFileServices::OpenRead(const Folder& folder,
   if (!PlainName(name)) return nullptr;
   // Opening a pipe or a device is itself an act: it wakes a writer waiting
   // at the pipe, who dies when the pipe closes unread. So the entry's type is
-  // looked at first and only a regular file is opened. A file met in a walk
-  // was a regular file in its folder's listing a moment ago, and is not
-  // looked at again: only someone who swaps a pipe of theirs in meanwhile
-  // could wake it.
+  // looked at first, through the folder's handle, and only a regular file is
+  // opened. A file met in a walk is looked at again here rather than taken
+  // by the kind its listing told, since a pipe may have been swapped in
+  // since. An open that no swap could reach at all (the entry opened as
+  // O_PATH, which wakes no one, then opened again through /proc/self/fd)
+  // cost several times what this look costs, on every file of a walk, to
+  // close an instant this look leaves open (docs/performance.md).
   struct stat named {};
-  if (links == Links::Follow && ::fstatat(FdOf(folder), name.c_str(), &named, 0) != 0)
+  if (::fstatat(FdOf(folder), name.c_str(), &named,
+                links == Links::Follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
     return nullptr;
-  if (links == Links::Follow && !S_ISREG(named.st_mode)) return NoSystemError(nullptr);
-  // Should the name be swapped for something else in between, O_NONBLOCK
-  // still keeps the open from waiting, O_NOFOLLOW from leaving the folder,
-  // and the open file's own type and identity decide. O_NONBLOCK stays
-  // set: it changes nothing for the reads of a regular file.
+  if (!S_ISREG(named.st_mode)) return NoSystemError(nullptr);
+  // Should the name be swapped for something else in the instant between
+  // the look and the open, O_NONBLOCK still keeps the open from waiting,
+  // O_NOFOLLOW from leaving the folder, and the open file's own type and
+  // identity decide. O_NONBLOCK stays set: it changes nothing for the reads
+  // of a regular file.
   const int fd =
       ::openat(FdOf(folder), name.c_str(),
                O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Follow ? 0 : O_NOFOLLOW));
@@ -765,8 +770,7 @@ std::unique_ptr<InputFile> LinuxFileServices::OpenRead(const Folder& folder,
     ::close(fd);
     return nullptr;
   }
-  if (!S_ISREG(info.st_mode) ||
-      (links == Links::Follow && !(IdentityOf(info) == IdentityOf(named)))) {
+  if (!S_ISREG(info.st_mode) || !(IdentityOf(info) == IdentityOf(named))) {
     ::close(fd);
     return NoSystemError(nullptr);
   }

@@ -13,6 +13,7 @@ that the program's bytes are checked against an independent reading.
 """
 
 import argparse
+import base64
 import json
 import os
 import pty
@@ -883,6 +884,60 @@ class RedirectedTextTest(unittest.TestCase):
             self.assertNotIn(b"\r", reported.stdout)
             self.assertEqual(json.loads(reported.stdout.decode("utf-8").splitlines()[0])["input"],
                              "日本語メモ.txt")
+
+
+class ExactNamesTest(unittest.TestCase):
+    """A JSON line gives a name that is no UTF-8 as text, its stray bytes as
+    U+FFFD, and its exact bytes in base64 under the key with "_bytes"
+    added; a name that is UTF-8 gets no such key."""
+
+    def exact_names(self, lines):
+        """Each file line's (input, output) as bytes, each name checked for the
+        form it takes."""
+        names = []
+        for line in lines:
+            if line.get("summary"):
+                continue
+            pair = []
+            for key in ("input", "output"):
+                value, encoded = line.get(key), line.get(key + "_bytes")
+                if value is None:
+                    self.assertIsNone(encoded, line)
+                    pair.append(None)
+                    continue
+                if encoded is None:
+                    pair.append(value.encode("utf-8"))
+                    continue
+                exact = base64.b64decode(encoded, validate=True)
+                self.assertRaises(UnicodeDecodeError, exact.decode, "utf-8")
+                self.assertEqual(value, exact.decode("utf-8", "replace"), line)
+                pair.append(exact)
+            names.append(tuple(pair))
+        return sorted(names, key=repr)
+
+    def test_names_that_are_no_utf8_keep_their_bytes(self):
+        if WINDOWS:
+            self.skipTest("a Windows name is UTF-16, converted strictly: always UTF-8")
+        with tempfile.TemporaryDirectory() as folder:
+            for name, data in [("src/bad\udcff.txt", MEMO), ("src/bad\udcfe.txt", NOTE),
+                               ("src/日本.txt", MEMO), ("cip/bad\udcff.CIP", MEMO_CIP)]:
+                write(os.path.join(folder, name), data)
+            for made in ("out", "back"):
+                os.mkdir(os.path.join(folder, made))
+            cases = [
+                (["encrypt", "-q", "-r", "-o", "out", "src", "gone\udcfe.txt"],
+                 [(b"gone\xfe.txt", None), (b"src/bad\xfe.txt", b"out/bad\xfe.CIP"),
+                  (b"src/bad\xff.txt", b"out/bad\xff.CIP"),
+                  ("src/日本.txt".encode(), "out/日本.CIP".encode())]),
+                (["restore", "-q", "-r", "-o", "back", "cip"],
+                 [(b"cip/bad\xff.CIP", b"back/bad\xff.txt")]),
+                (["check", "cip/bad\udcff.CIP"], [(b"cip/bad\xff.CIP", b"bad\xff.txt")]),
+            ]
+            for args, expected in cases:
+                with self.subTest(args=args):
+                    result = run(folder, [args[0], "--json"] + args[1:], WITH_PASSWORD)
+                    self.assertEqual(self.exact_names(result.json()),
+                                     sorted(expected, key=repr))
 
 
 class SystemReasonTest(unittest.TestCase):

@@ -1,8 +1,9 @@
 // Another program at work in the tree while a run goes through it, each race
 // run the same way by a change made at a chosen call: no folder or file
 // swapped for a link leads the run outside its folders, a file put at an
-// output name meanwhile is left alone, and a tree deeper than any path the
-// system takes is read and written whole.
+// output name meanwhile is left alone, a file swapped for a FIFO is never
+// opened, and a tree deeper than any path the system takes is read and
+// written whole.
 
 #ifndef _WIN32
 
@@ -11,10 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_names.h"
@@ -110,6 +114,57 @@ TEST(Races, InputsSwappedForLinksAfterTheListingAreNotFollowed) {
     EXPECT_EQ(ListNames(tree.temp / "out"), "sub");
     tree.OutsideUntouched();
   }
+}
+
+// Whether the thread `thread` of this process waits in the open of a FIFO
+// for the other end to come, as the kernel tells it; a thread that has
+// ended waits nowhere.
+bool WaitsInOpen(pid_t thread) {
+  std::ifstream wchan("/proc/self/task/" + std::to_string(thread) + "/wchan");
+  std::string where;
+  std::getline(wchan, where);
+  return where == "wait_for_partner";
+}
+
+// A walked file swapped for a FIFO after the listing, with a program
+// waiting to write into it, is told as unreadable without being opened: an
+// open would wake that program, whose write then fails once the run closes
+// the FIFO unread.
+TEST(Races, WalkedFileSwappedForAFifoIsNotOpened) {
+  Tree tree;
+  const std::string fifo = tree.temp / "in/b.txt";
+  std::atomic<pid_t> writerThread{0};
+  std::thread writer;
+  bool waitedBefore = false;
+  tree.files.Change(When::Before, Call::OpenRead, fifo, [&] {
+    std::filesystem::rename(FsPath(fifo), FsPath(tree.temp / "in/b.old"));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writer = std::thread([&] {
+      writerThread = ::gettid();
+      // Blocks until a reader opens the FIFO.
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    });
+    for (int tries = 0; tries < 5000 && !waitedBefore; ++tries) {
+      waitedBefore = writerThread != 0 && WaitsInOpen(writerThread);
+      if (!waitedBefore) ::usleep(1000);
+    }
+  });
+  tree.Run(Existing::Keep);
+  ASSERT_TRUE(tree.files.Changed());
+  const bool stillWaiting = WaitsInOpen(writerThread);
+
+  // The writer is let go by a reader of the test's own, which does not wait
+  // for it, whether or not the run woke it already.
+  const int release = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer.joinable()) writer.join();
+  if (release >= 0) ::close(release);
+  if (!waitedBefore) GTEST_SKIP() << "the kernel does not tell where the writer waits";
+
+  EXPECT_TRUE(stillWaiting) << "the run woke the writer at the FIFO";
+  EXPECT_EQ(tree.Outcome("b.txt"), FileOutcome::Unreadable);
+  EXPECT_EQ(tree.Outcome("a.txt"), FileOutcome::Written);
+  EXPECT_EQ(ListNames(tree.temp / "out"), "sub");
 }
 
 // An output folder that is a link, or becomes one before the run makes or
