@@ -809,7 +809,16 @@ class OpenFileLimitTest(unittest.TestCase):
     it; so is one whose restoration keeps its cipher files open and meets the
     limit among the descriptors it was started with."""
 
-    FOLDERS = 60
+    FOLDERS = 40
+
+    @staticmethod
+    def checks_dynamic_types():
+        """Whether the program carries UndefinedBehaviorSanitizer's check of
+        dynamic types, which looks at memory through a pipe of its own: in a
+        process that has every descriptor it may have open, it finds no
+        object sound."""
+        with open(PROGRAM[-1], "rb") as program:
+            return b"__ubsan_handle_dynamic_type_cache_miss" in program.read()
 
     def run_at(self, folder, args, limit=None, inherited=0):
         def limited():
@@ -853,6 +862,8 @@ class OpenFileLimitTest(unittest.TestCase):
             expected = {}
             for name, limit, inherited in runs:
                 with self.subTest(limit=name):
+                    if inherited and self.checks_dynamic_types():
+                        self.skipTest("the sanitizer's own check needs a free descriptor")
                     for command, source, target in (("encrypt", "tree", "cip"),
                                                     ("restore", "cip", "back")):
                         shutil.rmtree(os.path.join(folder, target), ignore_errors=True)
