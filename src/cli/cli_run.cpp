@@ -210,6 +210,10 @@ int WriteRun(FileServices& files, const CommandLine& line,
   const std::optional<std::string>& current = Known(currentFolder);
   if (!current) return Stopped;
   RunEngine run(files, encrypt ? RunKind::Encryption : RunKind::Restoration, std::string());
+  // Each cipher file read for its password is kept open for its body, as
+  // many as the system lets the run keep; the run's folders, walked next,
+  // keep to what those leave.
+  if (!encrypt) run.KeepInputsOpen(OpenFileRoom());
   // Outputs are written under the real output folder, opened once here, and
   // shown under the one the user typed.
   const FolderId outputRoot =
@@ -241,10 +245,6 @@ int WriteRun(FileServices& files, const CommandLine& line,
 
   Reporter report(line, run.Files().size());
   TellTroubles(report, troubles, Walks::Yes);
-
-  // Each cipher file read for its password is kept open for its body, as
-  // many as the system lets the run keep.
-  if (!encrypt) run.KeepInputsOpen(OpenFileRoom());
 
   RunChoices choices;
   choices.existing = line.force ? Existing::Replace : Existing::Keep;

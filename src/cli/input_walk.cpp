@@ -11,9 +11,12 @@ namespace {
 // The folders still to walk are kept on a list rather than in the call
 // stack, so that no depth of tree can exhaust it; each is opened from its
 // parent's handle when its turn comes.
-void Walk(FileServices& files, RunEngine& run, FolderId top, FolderId outputTop,
-          bool (*takes)(std::string_view), std::vector<InputTrouble>& troubles) {
+void Walk(RunEngine& run, FolderId top, FolderId outputTop, bool (*takes)(std::string_view),
+          std::vector<InputTrouble>& troubles) {
   FolderTree& folders = run.Folders();
+  // The run's own services: a listing at the system's limit of open files
+  // lets some of the run's folders go and tries again.
+  FileServices& files = run.Services();
   struct Pending {
     FolderId input, output;
   };
@@ -79,7 +82,7 @@ std::vector<InputTrouble> AddInputs(FileServices& files, RunEngine& run, FolderI
     // there is followed like any file the user names.
     if (files.IsFolder(path)) {
       if (recursive) {
-        Walk(files, run, folders.AddRoot(path, typed), outputRoot, takes, troubles);
+        Walk(run, folders.AddRoot(path, typed), outputRoot, takes, troubles);
       } else {
         troubles.push_back(InputTrouble{typed, InputProblem::Folder});
       }

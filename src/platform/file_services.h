@@ -25,6 +25,9 @@ enum class FileError {
   NameInvalid,  // the host cannot hold a file of that name
   ReadOnly,     // the file there is marked read-only and is not replaced
   NotAFolder,   // a link, a file or anything but a folder stands where a folder was asked for
+  // The process, or the whole system, has as many files open as it may:
+  // the same call may go once some are closed.
+  TooManyOpen,
   Other,
 };
 
@@ -184,6 +187,11 @@ struct CreatedFile {
 // encoding), without a closing period or line break; "error N" where the
 // system has none.
 std::string SystemErrorText(SystemError error);
+
+// Whether `error` is the system's way of saying that the process, or the
+// whole system, has as many files open as it may (EMFILE and ENFILE on
+// POSIX), as FileError::TooManyOpen tells of a call that gives a kind.
+bool MeansTooManyOpen(SystemError error);
 
 // A reason for the user's eyes, followed by the system's words for `error`
 // when the system told one.

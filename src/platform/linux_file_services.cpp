@@ -45,6 +45,9 @@ FileError ErrorFromErrno(int error) {
     case ENOSPC:
     case EDQUOT:
       return FileError::NoSpace;
+    case EMFILE:
+    case ENFILE:
+      return FileError::TooManyOpen;
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
@@ -459,8 +462,8 @@ class PosixOutput : public OutputFile {
     if (fd_ < 0) return false;
     if (!replaced) return NewFilePermissions();
     struct stat named {};
-    if (!PlainName(name) || ::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-      return false;
+    if (!PlainName(name)) return NoSystemError(false);
+    if (::fstatat(folderFd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
     // Another file at the name is no failure of the system's.
     if (!(IdentityOf(named) == *replaced)) return NoSystemError(false);
     // A link or anything else but a regular file is replaced as a name, and
@@ -567,6 +570,8 @@ std::string SystemErrorText(SystemError error) {
   if (text == nullptr || *text == '\0') return "error " + std::to_string(error);
   return text;
 }
+
+bool MeansTooManyOpen(SystemError error) { return error == EMFILE || error == ENFILE; }
 
 std::optional<std::string> CurrentFolder() {
   std::string buffer(PATH_MAX, '\0');
@@ -741,7 +746,7 @@ std::optional<std::string> LinuxFileServices::HeldName(const Folder& folder,
 
 std::unique_ptr<InputFile> LinuxFileServices::OpenRead(const Folder& folder,
                                                        const std::string& name, Links links) {
-  if (!PlainName(name)) return nullptr;
+  if (!PlainName(name)) return NoSystemError(nullptr);
   // Opening a pipe or a device is itself an act: it wakes a writer waiting
   // at the pipe, who dies when the pipe closes unread. So the entry's type is
   // looked at first, through the folder's handle, and only a regular file is

@@ -11,11 +11,23 @@ namespace {
 // costs time.
 constexpr rlim_t Bound = 16384;
 // What a run needs open beside the files it keeps: its folders (at most 64),
-// an output and its input, the standard streams, a password's descriptor.
+// an output and its input, the standard streams, a password's descriptor,
+// with room to spare for descriptors the process was started with.
 constexpr rlim_t Needed = 256;
 
 }  // namespace
 #endif
+
+std::optional<std::size_t> OpenFileLimit() {
+#ifdef _WIN32
+  return std::nullopt;
+#else
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::nullopt;
+  return static_cast<std::size_t>(limit.rlim_cur);
+#endif
+}
 
 std::size_t OpenFileRoom() {
 #ifdef _WIN32

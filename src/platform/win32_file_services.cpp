@@ -76,6 +76,8 @@ FileError ErrorFromLastError(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return FileError::NoSpace;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FileError::TooManyOpen;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
@@ -778,6 +780,12 @@ std::string SystemErrorText(SystemError error) {
   const std::optional<std::string> utf8 = WideToUtf8(words);
   if (words.empty() || !utf8) return "error " + std::to_string(error);
   return *utf8;
+}
+
+// Windows sets no limit of open handles on a process that a run could meet;
+// Wine's server, which holds a descriptor for each, may still give this.
+bool MeansTooManyOpen(SystemError error) {
+  return error == static_cast<SystemError>(ERROR_TOO_MANY_OPEN_FILES);
 }
 
 std::optional<std::string> CurrentFolder() {

@@ -39,7 +39,9 @@ FolderId FolderTree::AddRoot(const std::string& path, const std::string& shown) 
   node.name = path;
   node.shown = shown;
   node.foldedKey = Mixed(HashStart, NameKey(path));
-  node.refused = true;
+  // The system's limit of open files refuses nothing for good: the root is
+  // opened by its path when it is next asked for.
+  node.refused = opened.error != FileError::TooManyOpen;
   node.error = opened.error;
   node.systemError = files_.LastError();
   nodes_.push_back(std::move(node));
@@ -83,13 +85,44 @@ void FolderTree::Keep(FolderId id, std::shared_ptr<const Folder> folder) {
   node.open = std::move(folder);
   used_.push_front(id);
   node.used = used_.begin();
-  // The folder used longest ago is closed; whoever still holds it keeps it
-  // open until done with it.
+  CloseBeyondLimit();
+}
+
+void FolderTree::CloseBeyondLimit() {
   while (used_.size() > openLimit_) {
     const FolderId oldest = used_.back();
     used_.pop_back();
     nodes_[oldest].open.reset();
   }
+}
+
+void FolderTree::SetOpenLimit(std::size_t limit) {
+  openLimit_ = std::max(limit, LeastOpenLimit);
+  CloseBeyondLimit();
+}
+
+bool FolderTree::LetGo() {
+  // Only a folder the tree alone holds gives its descriptor back when the
+  // tree lets it go; the others stay where they are in the order of use.
+  // The tree is used from one thread, so that the count is exact.
+  std::size_t alone = 0;
+  for (const FolderId id : used_)
+    if (nodes_[id].open.use_count() == 1) ++alone;
+  std::size_t closing = (alone + 1) / 2;
+  if (closing == 0) return false;
+  for (auto it = used_.end(); closing > 0 && it != used_.begin();) {
+    --it;
+    Node& node = nodes_[*it];
+    if (node.open.use_count() != 1) continue;
+    node.open.reset();
+    it = used_.erase(it);
+    --closing;
+  }
+  // The system opened no more than the folders open then and what the run
+  // has beside them: keeping to that, with the one that was being opened,
+  // the run does not meet its limit at every folder it opens.
+  openLimit_ = std::max(used_.size() + 1, LeastOpenLimit);
+  return true;
 }
 
 ReachedFolder FolderTree::OpenOne(FolderId id, const Folder* parent, Reach reach) {
@@ -105,9 +138,11 @@ ReachedFolder FolderTree::OpenOne(FolderId id, const Folder* parent, Reach reach
   if (opened.folder == nullptr) {
     node.error = opened.error;
     node.systemError = files_.LastError();
-    // A folder that is not there may still be made by a later Get; any
-    // other answer is final for the run.
-    if (opened.error != FileError::NotFound) node.refused = true;
+    // A folder that is not there may still be made by a later Get, and one
+    // the system's limit of open files kept shut may be opened once others
+    // are closed; any other answer is final for the run.
+    if (opened.error != FileError::NotFound && opened.error != FileError::TooManyOpen)
+      node.refused = true;
     return {nullptr, opened.error, node.systemError, false};
   }
   // Once a folder has been known, only that folder is entered again: one

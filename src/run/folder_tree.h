@@ -4,11 +4,12 @@
 // start of the run, or a folder beneath another, known by its name there. A
 // run names every file by one of these and the file's own name, so that a
 // list of any length holds each folder once. Only a bounded number of them
-// is open at a time; one that was closed is opened again through its
-// parent's handle (a root by its path), never through a link, and must be
-// the very folder it was, or it is not entered. It decides nothing about
-// what a run writes.
+// is open at a time, fewer once the system has said it will open no more
+// files; one that was closed is opened again through its parent's handle (a
+// root by its path), never through a link, and must be the very folder it
+// was, or it is not entered. It decides nothing about what a run writes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -37,14 +38,30 @@ struct ReachedFolder {
 
 class FolderTree {
  public:
-  // Folders open at most at a time: far below any system's limit of open
-  // files, and enough for a walk that goes down and up a tree.
+  // Folders open at most at a time where the process may open enough
+  // files (FolderRoom tells how many where it may not): enough for a walk
+  // that goes down and up a tree.
   static constexpr std::size_t DefaultOpenLimit = 64;
+  // The fewest it keeps open: a folder and the one being opened beneath it.
+  static constexpr std::size_t LeastOpenLimit = 2;
 
   explicit FolderTree(FileServices& files, std::size_t openLimit = DefaultOpenLimit)
-      : files_(files), openLimit_(openLimit < 2 ? 2 : openLimit) {}
+      : files_(files), openLimit_(std::max(openLimit, LeastOpenLimit)) {}
   FolderTree(const FolderTree&) = delete;
   FolderTree& operator=(const FolderTree&) = delete;
+
+  // Keeps at most `limit` folders open from now on (LeastOpenLimit at the
+  // fewest), closing the least used beyond it.
+  void SetOpenLimit(std::size_t limit);
+  std::size_t OpenLimit() const { return openLimit_; }
+
+  // For a run that the system has told it will open no more files: closes
+  // the least used half of the open folders that only the tree holds (one
+  // at the fewest), and from then on keeps no more open than are left and
+  // the one the run was opening. False when it holds none that closing
+  // would let go. A folder someone holds, or one being opened from, is
+  // never closed here.
+  bool LetGo();
 
   // The folder at `path`, shown to the user as `shown`; the same path gives
   // the same folder. It is opened at once; one that cannot be is refused,
@@ -59,7 +76,9 @@ class FolderTree {
   // The folder open, reopened, or with Reach::Make made level by level
   // from the nearest one that is there. A folder once refused (a link or
   // anything but a folder where it goes, or another folder than the one
-  // it was) stays refused, and so does everything beneath it.
+  // it was) stays refused, and so does everything beneath it; one that is
+  // not there, or that the system's limit of open files kept shut, is
+  // tried again when next asked for.
   ReachedFolder Get(FolderId id, Reach reach = Reach::Open);
 
   // The path as the user would know it from the start of the run, for
@@ -96,6 +115,9 @@ class FolderTree {
   ReachedFolder OpenOne(FolderId id, const Folder* parent, Reach reach);
   void Keep(FolderId id, std::shared_ptr<const Folder> folder);
   void Touch(FolderId id);
+  // Closes the least used folders beyond the limit; whoever still holds one
+  // keeps it open until done with it.
+  void CloseBeyondLimit();
   std::string Joined(FolderId id, bool shown) const;
 
   FileServices& files_;

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "platform/file_names.h"
+#include "platform/open_file_room.h"
 #include "platform/temporary_name.h"
 #include "platform/text_encoding.h"
 #include "run/abandoned_temporaries.h"
+#include "run/folder_room.h"
 
 namespace {
 
@@ -44,13 +46,33 @@ std::uint64_t ClashHash(std::uint64_t folder, const std::string& key) {
 }  // namespace
 
 RunEngine::RunEngine(FileServices& files, RunKind kind, std::string password)
-    : services_(files),
+    : services_(files, [this] { return LetFilesGo(); }),
       kind_(kind),
       password_(std::move(password)),
-      folders_(files),
+      folders_(services_, FolderRoom(OpenFileLimit(), 0)),
       written_([this](WrittenFiles::Place place, const FileIdentity& identity) {
         return OutputStillThere(place, identity);
       }) {}
+
+void RunEngine::KeepInputsOpen(std::size_t count) {
+  keepLimit_ = count;
+  folders_.SetOpenLimit(FolderRoom(OpenFileLimit(), count));
+}
+
+bool RunEngine::LetFilesGo() {
+  // The kept inputs go first, all at once: each costs only its opening
+  // again, where a folder may cost the folders down to it.
+  std::size_t closed = 0;
+  if (keepLimit_ > 0) {
+    keepLimit_ = 0;
+    for (RunFile& file : files_) {
+      if (file.kept == nullptr) continue;
+      file.kept.reset();
+      ++closed;
+    }
+  }
+  return closed > 0 || folders_.LetGo();
+}
 
 void RunEngine::Add(FolderId inputFolder, std::string input, Links links, FolderId outputFolder) {
   RunFile file;

@@ -5,10 +5,12 @@
 // through a temporary file that carries its time before it takes its name
 // and checked against its stamps, and what became of each file. It works on
 // a list of planned files of any length, each a name in one of the run's
-// folders (FolderTree); the window's runs and the command line make that
-// list and tell the user, in their own words, what the engine found. It
-// shows nothing itself: what a run tells and asks as it goes goes through
-// the hooks of its front end (RunHooks).
+// folders (FolderTree), of which it keeps open as many as the process's
+// limit of open files leaves room for, and fewer, with the others opened
+// again, once the system says it will open no more. The window's runs and
+// the command line make that list and tell the user, in their own words,
+// what the engine found. It shows nothing itself: what a run tells and asks
+// as it goes goes through the hooks of its front end (RunHooks).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "run/cipher_copy.h"
 #include "run/file_outcome.h"
 #include "run/folder_tree.h"
+#include "run/room_making_files.h"
 #include "run/run_names.h"
 #include "run/run_stop.h"
 #include "run/written_files.h"
@@ -149,14 +152,21 @@ class RunEngine {
   // The run's folders, to which its files belong.
   FolderTree& Folders() { return folders_; }
   const FolderTree& Folders() const { return folders_; }
+  // The file services the run opens its files through: at the system's
+  // limit of open files they let some of the run's go and try again. A
+  // front end that lists the run's folders lists them through these.
+  FileServices& Services() { return services_; }
 
   // The password, when it is known only after the files were found.
   void SetPassword(std::string password) { password_ = std::move(password); }
 
   // Restoration: how many cipher files may stay open from the password
   // check to their restoration, which then reads each again without
-  // opening it a second time. None by default.
-  void KeepInputsOpen(std::size_t count) { keepLimit_ = count; }
+  // opening it a second time. None by default. The run's folders take
+  // what they leave of the process's open files (FolderRoom). Once the
+  // system will open no more files, those kept are closed, and no more are
+  // kept.
+  void KeepInputsOpen(std::size_t count);
 
   // The file `input` in `inputFolder`, whose output goes to `outputFolder`.
   // An encryption's file gets its output planned at once; a restoration's
@@ -222,6 +232,11 @@ class RunEngine {
   // Output folders as the run has looked through them.
   enum class Survey : std::uint8_t { NotLooked, Looked, HoldsTemporaries, Cleared };
 
+  // Closes some of the run's open files when the system will open no more:
+  // the kept inputs, or else the folders the run used least. False when
+  // there was nothing to close.
+  bool LetFilesGo();
+
   // Writes the file at `index` of the run's list.
   FileOutcome WriteOne(std::size_t index, const Folder& inputFolder, const Folder& outputFolder,
                        Existing existing);
@@ -237,7 +252,7 @@ class RunEngine {
   // file of `identity`; true when its folder cannot be reached any more.
   bool OutputStillThere(std::size_t index, const FileIdentity& identity);
 
-  FileServices& services_;
+  RoomMakingFiles services_;
   RunKind kind_;
   std::string password_;
   FolderTree folders_;

@@ -998,6 +998,85 @@ class SystemReasonTest(unittest.TestCase):
             self.assertEqual(lines[-2:], ["big.CIP", "earlier"], "no temporary file is left")
 
 
+class OpenFileLimitTest(unittest.TestCase):
+    """A tree of more folders than the process may have files open, at a low
+    limit with the standard streams and a password's descriptor open, is
+    encrypted and restored whole, each file as a run at no such limit writes
+    it; so is one whose restoration keeps its cipher files open and meets the
+    limit among the descriptors it was started with."""
+
+    FOLDERS = 40
+
+    @staticmethod
+    def checks_dynamic_types():
+        """Whether the program carries UndefinedBehaviorSanitizer's check of
+        dynamic types, which looks at memory through a pipe of its own: in a
+        process that has every descriptor it may have open, it finds no
+        object sound."""
+        with open(PROGRAM[-1], "rb") as program:
+            return b"__ubsan_handle_dynamic_type_cache_miss" in program.read()
+
+    def run_at(self, folder, args, limit=None, inherited=0):
+        def limited():
+            if limit is not None:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+        held = [os.open(os.devnull, os.O_RDONLY) for _ in range(inherited)]
+        try:
+            with open(os.path.join(folder, "password"), "rb") as password:
+                descriptor = str(password.fileno())
+                process = subprocess.run(
+                    PROGRAM + args[:1] + ["-r", "--password-fd", descriptor] + args[1:],
+                    cwd=folder, env=environment_with(), stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    pass_fds=[password.fileno()] + held, preexec_fn=limited, timeout=120)
+        finally:
+            for fd in held:
+                os.close(fd)
+        return process
+
+    def written(self, folder, name):
+        """Every file beneath `name` with its bytes and its time."""
+        top = os.path.join(folder, name)
+        return {path: (data, os.stat(os.path.join(top, path)).st_mtime)
+                for path, data in tree(top).items()}
+
+    def test_a_tree_at_a_low_limit(self):
+        if WINDOWS:
+            self.skipTest("sets a POSIX resource limit")
+        if resource.getrlimit(resource.RLIMIT_NOFILE)[0] < 400:
+            self.skipTest("this process may not open the descriptors the run is to inherit")
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "password"), "w") as password:
+                password.write(PASSWORD + "\n")
+            for i in range(self.FOLDERS):
+                write(os.path.join(folder, "tree", "d%02d" % i, "f%02d.txt" % i),
+                      b"text %d\r\n" % i)
+            # The last leaves room for more kept cipher files than the
+            # descriptors the run was started with let it open.
+            runs = [("none", None, 0), ("16", 16, 0), ("kept", 300, 270)]
+            expected = {}
+            for name, limit, inherited in runs:
+                with self.subTest(limit=name):
+                    if inherited and self.checks_dynamic_types():
+                        self.skipTest("the sanitizer's own check needs a free descriptor")
+                    for command, source, target in (("encrypt", "tree", "cip"),
+                                                    ("restore", "cip", "back")):
+                        shutil.rmtree(os.path.join(folder, target), ignore_errors=True)
+                        os.mkdir(os.path.join(folder, target))
+                        done = self.run_at(folder, [command, "-o", target, source], limit,
+                                           inherited)
+                        told = done.stderr.decode().splitlines()
+                        self.assertEqual(done.returncode, 0, told)
+                        self.assertEqual(len(told), 1, told)
+                        self.assertTrue(told[0].startswith("txtcip-cli: %d of %d files written, "
+                                                           % (self.FOLDERS, self.FOLDERS)), told)
+                        files = self.written(folder, target)
+                        self.assertEqual(len(files), self.FOLDERS)
+                        self.assertEqual(files, expected.setdefault(target, files))
+            self.assertEqual(tree(os.path.join(folder, "back")), tree(os.path.join(folder, "tree")))
+
+
 class KilledRunTest(unittest.TestCase):
     """A run stopped part-way, then killed, leaves only whole outputs, each
     with its source's time already, and no temporary file."""

@@ -14,6 +14,7 @@
 #include "platform/file_names.h"
 #include "platform/host_file_services.h"
 #include "support/faulty_file_services.h"
+#include "support/limited_open_files.h"
 #include "support/path_entries.h"
 #include "support/run_place.h"
 #include "support/temp_folder.h"
@@ -415,6 +416,48 @@ TEST(RunEngine, RunTellsEachStepInItsOrder) {
     EXPECT_EQ(engine.Run(choices, hooks), c.end);
     EXPECT_EQ(told, c.told);
     EXPECT_EQ(ListNames(temp / "out"), c.out);
+  }
+}
+
+// A tree of more folders than the system lets the run have files open at
+// once is written whole: where an open meets the limit, the run lets the
+// folders it used least go, and a restoration the cipher files it kept open
+// since their check, and opens again. Nothing stays open after the run.
+TEST(RunEngine, WritesATreeOfMoreFoldersThanTheSystemOpensAtOnce) {
+  constexpr int Subfolders = 12;
+  for (const std::size_t keep : {std::size_t{0}, std::size_t{64}}) {
+    SCOPED_TRACE(keep);
+    TempFolder temp;
+    for (int i = 0; i < Subfolders; ++i)
+      WriteBytes(temp / ("in/d" + std::to_string(i) + "/f.txt"), "text " + std::to_string(i));
+    for (const char* folder : {"cip", "back"})
+      std::filesystem::create_directory(FsPath(temp / folder));
+    LimitedOpenFiles files(5);
+    const auto pass = [&](RunKind kind, const std::string& from, const std::string& to,
+                          const std::string& name) {
+      const int refusedBefore = files.Refused();
+      RunEngine run(files, kind, "Secret7");
+      if (kind == RunKind::Restoration) run.KeepInputsOpen(keep);
+      const FolderId in = run.Folders().AddRoot(temp / from, from);
+      const FolderId out = run.Folders().AddRoot(temp / to, to);
+      for (int i = 0; i < Subfolders; ++i) {
+        const std::string sub = "d" + std::to_string(i);
+        run.Add(run.Folders().AddChild(in, sub), name, Links::Refuse,
+                run.Folders().AddChild(out, sub));
+      }
+      EXPECT_EQ(run.Run(RunChoices{}, RunHooks{}), RunEnd::Finished);
+      for (const RunFile* file : run.NotWritten())
+        ADD_FAILURE() << run.ShownInput(*file) << ": " << static_cast<int>(file->outcome) << ", "
+                      << SystemErrorText(file->error);
+      EXPECT_GT(files.Refused(), refusedBefore) << "the run met the limit";
+    };
+    pass(RunKind::Encryption, "in", "cip", "f.txt");
+    pass(RunKind::Restoration, "cip", "back", "f.CIP");
+    for (int i = 0; i < Subfolders; ++i)
+      EXPECT_EQ(ReadBytes(temp / ("back/d" + std::to_string(i) + "/f.txt")),
+                "text " + std::to_string(i));
+    EXPECT_TRUE(files.OpenFolders().empty());
+    EXPECT_EQ(files.OpenInputs(), 0u);
   }
 }
 
