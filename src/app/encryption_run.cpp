@@ -19,8 +19,9 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
     if (!IsMarked(window.RowText(row))) continue;
     const std::string& source = state.TxtArray[static_cast<std::size_t>(row)];
     // Txt and Dest are each opened once for the run, and every file is
-    // named in them.
-    run.Add(source, state.DestDir);
+    // named in them. A link among the sources is never read through: the
+    // run reads only what stands in Txt itself.
+    run.Add(source, state.DestDir, Links::Refuse);
   }
 
   // A cipher file never takes a source's name, but a second name of a

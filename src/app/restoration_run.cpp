@@ -41,7 +41,8 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   for (int row = std::max(state.FirstMarked, 0); row < count; ++row) {
     if (!IsMarked(window.RowText(row))) continue;
     const std::string& cipher = state.CipArray[static_cast<std::size_t>(row)];
-    run.Add(cipher, state.DestDir);
+    // A link in Cip is told as a file that cannot be read, never followed.
+    run.Add(cipher, state.DestDir, Links::Refuse);
     rows.push_back(static_cast<std::size_t>(row));
   }
 

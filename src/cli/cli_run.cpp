@@ -327,7 +327,8 @@ int CheckRun(FileServices& files, const CommandLine& line,
   // The engine reads each header and plans each name as a restoration
   // would; nothing is written, and every file is looked at.
   RunEngine run(files, RunKind::Restoration, std::get<std::string>(password));
-  for (const NamedFile& input : found.files) run.Add(input.path, FolderPart(input.path));
+  for (const NamedFile& input : found.files)
+    run.Add(input.path, FolderPart(input.path), Links::Follow);
   const std::vector<std::size_t> mismatches =
       run.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome);
   run.PlanRestoredNames();

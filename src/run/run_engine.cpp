@@ -94,12 +94,12 @@ void RunEngine::Add(FolderId inputFolder, std::string input, Links links, Folder
   files_.push_back(std::move(file));
 }
 
-void RunEngine::Add(const std::string& inputPath, const std::string& outputFolder) {
+void RunEngine::Add(const std::string& inputPath, const std::string& outputFolder, Links links) {
   // A folder that cannot be opened stays in the tree as refused, and its
   // files fail when they are read or written.
   const FolderId in = folders_.AddRoot(FolderPart(inputPath), "");
   const FolderId out = folders_.AddRoot(outputFolder, "");
-  Add(in, FileNamePart(inputPath), Links::Follow, out);
+  Add(in, FileNamePart(inputPath), links, out);
 }
 
 std::string RunEngine::ShownInput(const RunFile& file) const {
@@ -155,7 +155,13 @@ std::vector<std::size_t> RunEngine::CheckPasswords(PasswordCheck check,
       file.kept = std::move(in);
       ++kept_;
     }
-    if (!header && unreadable == UnreadableHeader::IsOutcome) {
+    // A link that is not to be followed is no cipher file of the folder's:
+    // it is told as unreadable, and says nothing of the password, whatever
+    // the run makes of a header it cannot read.
+    const bool refusedLink = !header && in == nullptr && folder.folder != nullptr &&
+                             file.links == Links::Refuse &&
+                             services_.KindOf(*folder.folder, file.input) == EntryKind::Link;
+    if (!header && (unreadable == UnreadableHeader::IsOutcome || refusedLink)) {
       file.outcome = FileOutcome::Unreadable;
       file.error = headerError;
       continue;

@@ -172,9 +172,12 @@ class RunEngine {
   // An encryption's file gets its output planned at once; a restoration's
   // only once its header is read (PlanRestoredNames).
   void Add(FolderId inputFolder, std::string input, Links links, FolderId outputFolder);
-  // The file at `inputPath`, a link there followed, whose output goes to
-  // the folder at `outputFolder`; each folder is opened once for the run.
-  void Add(const std::string& inputPath, const std::string& outputFolder);
+  // The file at `inputPath`, whose output goes to the folder at
+  // `outputFolder`; each folder is opened once for the run. With
+  // Links::Follow a link at the file's name is read through (a file the
+  // user named), with Links::Refuse it is told as unreadable (a file found
+  // in one of the window's folders).
+  void Add(const std::string& inputPath, const std::string& outputFolder, Links links);
 
   // In blocks: a list of any length grows without being copied, and never
   // holds room for more files than it has.

@@ -290,6 +290,34 @@ TEST(EncryptionRun, OutputLinkIsReplacedNotFollowed) {
   EXPECT_EQ(place.window.Messages(), std::vector<std::string>{Done});
 }
 
+// A link a user put in Txt is listed, but never read through: the file it
+// leads to, wherever it is, gets no cipher file, and the link is told among
+// the sources that could not be read. A link to a folder is refused alike.
+TEST(EncryptionRun, ALinkInTxtIsToldAsUnreadableAndNotFollowed) {
+  Workplace place;
+  const std::string outside = place.temp / "outside.txt";
+  WriteBytes(outside, "a file outside the folders");
+  std::filesystem::create_directory(place.temp / "outside.c");
+  const std::string good = place.AddSource("good.txt", "fine", true);
+  std::filesystem::create_symlink(outside, JoinPath(place.state.TxtDir, "link.txt"));
+  std::filesystem::create_symlink(place.temp / "outside.c", JoinPath(place.state.TxtDir, "dir.c"));
+  for (const char* name : {"link.txt", "dir.c"}) {
+    const auto row = static_cast<std::size_t>(place.state.FileCount++);
+    place.state.TxtArray[row] = JoinPath(place.state.TxtDir, name);
+    place.window.rows[row] = std::string("*") + name;
+  }
+  HostFileServices files;
+
+  EncryptionRun(place.state, place.window, files);
+
+  EXPECT_EQ(ListNames(place.state.DestDir), "good.CIP");
+  EXPECT_EQ(ReadBytes(place.Dest("good.CIP")), ExpectedCipher(".txt", DosTime(good), "fine"));
+  EXPECT_EQ(place.window.Messages(),
+            std::vector<std::string>{FailedHeading +
+                                     "\nlink.txt：読み込めません\ndir.c：読み込めません"});
+  EXPECT_EQ(ReadBytes(outside), "a file outside the folders");
+}
+
 #endif
 
 }  // namespace

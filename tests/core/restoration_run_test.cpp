@@ -382,6 +382,37 @@ TEST(RestorationRun, ReplacesWhatIsAtTheRestoredNameWithoutFollowingLinks) {
   }
   EXPECT_EQ(ListNames(folder.state.DestDir), "dangling.txt memo.txt note.txt");
 }
+
+// A link a user put in Cip, even to a cipher file of the right password, is
+// not read through: it is told among the files that could not be read and
+// the other marked files are restored, with no word of a wrong password. A
+// cipher file of another password still stops the run before any write.
+TEST(RestorationRun, ALinkInCipIsToldAsUnreadableAndNotFollowed) {
+  RestoreFolder folder;
+  const std::string outside = folder.tmp / "outside.CIP";
+  WriteBytes(outside, Cipher(".txt", "0", "outside"));
+  folder.Add("good.CIP", Cipher(".txt", "0", "good"));
+  std::filesystem::create_symlink(outside, folder.Cip("link.CIP"));
+  folder.List("link.CIP");
+
+  folder.Run();
+
+  EXPECT_EQ(folder.window.Messages(),
+            std::vector<std::string>{FailedHeading + "\nlink.CIP：読み込めません"});
+  EXPECT_EQ(ListNames(folder.state.DestDir), "good.txt");
+  EXPECT_EQ(ReadBytes(folder.Dest("good.txt")), "good");
+
+  RestoreFolder other;
+  other.Add("good.CIP", Cipher(".txt", "0", "good"));
+  std::filesystem::create_symlink(outside, other.Cip("link.CIP"));
+  other.List("link.CIP");
+  other.Add("wrong.CIP", CipherBytes("Other77 .txt", "0", "x"));
+
+  other.Run();
+
+  EXPECT_EQ(other.window.Messages(), std::vector<std::string>{"正しいPasswordを入力して下さい！"});
+  EXPECT_EQ(ListNames(other.state.DestDir), "");
+}
 #endif
 
 TEST(RestorationRun, AFileThatCannotBeRestoredLeavesTheEarlierOneAsItWas) {

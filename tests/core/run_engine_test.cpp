@@ -47,7 +47,7 @@ TEST(RunEngine, KeepsAFileThatTakesTheOutputNameDuringTheWrite) {
     WriteBytes(temp / "out/keep", "");
     FaultyFileServices files;
     RunEngine engine(files, c.kind, "Secret7");
-    engine.Add(input, temp / "out");
+    engine.Add(input, temp / "out", Links::Follow);
     if (!encrypts) {
       ASSERT_TRUE(
           engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
@@ -76,7 +76,7 @@ TEST(RunEngine, EncryptionsOutputTakesTheTimeItsHeaderHolds) {
   WriteBytes(temp / "out/keep", "");
   HostFileServices files;
   RunEngine engine(files, RunKind::Encryption, "Secret7");
-  engine.Add(input, temp / "out");
+  engine.Add(input, temp / "out", Links::Follow);
   ASSERT_FALSE(engine.CheckOutputs().Stops());
   const std::optional<std::int32_t> date = LastWriteTimeAt(files, input);
   ASSERT_TRUE(date);
@@ -105,8 +105,8 @@ TEST(RunEngine, GroupsSharedOutputsInTheirFilesOrder) {
   HostFileServices files;
   RunEngine engine(files, RunKind::Encryption, "Secret7");
   for (const char* name : {"b.txt", "a.txt", "B.c", "c.txt", "A.pas", "b.java", "d.txt"})
-    engine.Add(temp / "in/" + name, temp / "out");
-  engine.Add(temp / "in/d.c", temp / "out/sub");
+    engine.Add(temp / "in/" + name, temp / "out", Links::Follow);
+  engine.Add(temp / "in/d.c", temp / "out/sub", Links::Follow);
   // Two folders whose names differ in letter case alone may be one folder.
   WriteBytes(temp / "more/keep", "");
   WriteBytes(temp / "deep/keep", "");
@@ -194,8 +194,8 @@ TEST(RunEngine, RestoresFromCipherFilesKeptOpenSinceTheirCheck) {
     HostFileServices files;
     RunEngine engine(files, RunKind::Restoration, "Secret7");
     engine.KeepInputsOpen(c.keep);
-    engine.Add(temp / "in/a.CIP", temp / "out");
-    engine.Add(temp / "in/b.CIP", temp / "out");
+    engine.Add(temp / "in/a.CIP", temp / "out", Links::Follow);
+    engine.Add(temp / "in/b.CIP", temp / "out", Links::Follow);
     ASSERT_TRUE(
         engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
     engine.PlanRestoredNames();
@@ -276,7 +276,7 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAFileThatFailed) {
     WriteBytes(temp / (encrypts ? "out/memo.CIP" : "out/memo.txt"), "earlier");
     FaultyFileServices files;
     RunEngine engine(files, c.kind, "Secret7");
-    engine.Add(input, temp / "out");
+    engine.Add(input, temp / "out", Links::Follow);
     if (!encrypts) {
       ASSERT_TRUE(
           engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
@@ -305,7 +305,7 @@ TEST(RunEngine, KeepsTheSystemsErrorOfAHeaderThatCannotBeRead) {
   FaultyFileServices files;
   files.unopenable.insert(input);
   RunEngine engine(files, RunKind::Restoration, "Secret7");
-  engine.Add(input, temp / "out");
+  engine.Add(input, temp / "out", Links::Follow);
   EXPECT_TRUE(engine.CheckPasswords(PasswordCheck::EveryFile, UnreadableHeader::IsOutcome).empty());
   EXPECT_EQ(engine.Files()[0].outcome, FileOutcome::Unreadable);
   EXPECT_EQ(engine.Files()[0].error, FaultyFileServices::ErrorOf(SystemFault::AccessDenied));
@@ -393,7 +393,7 @@ TEST(RunEngine, RunTellsEachStepInItsOrder) {
     RunEngine engine(files, c.kind, "Secret7");
     for (const auto& [name, bytes] : c.inputs) {
       WriteBytes(temp / name, bytes);
-      engine.Add(temp / name, temp / "out");
+      engine.Add(temp / name, temp / "out", Links::Follow);
     }
     std::vector<std::string> told;
     RunHooks hooks;

@@ -3,6 +3,7 @@
 // completion message, and find the two cipher files in Dest.
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -21,6 +22,7 @@ class EncryptionWindowTest : public QObject {
 
  private slots:
   void encryptsTheClickedRows();
+  void aLinkInTxtIsListedButNeverRead();
 };
 
 void EncryptionWindowTest::encryptsTheClickedRows() {
@@ -78,6 +80,44 @@ void EncryptionWindowTest::encryptsTheClickedRows() {
   QCOMPARE(list->item(0)->text(), QString("*a.txt"));
   QCOMPARE(list->item(2)->text(), QString("*c.txt"));
   QCOMPARE(password->text(), QString("Pass123"));
+}
+
+// A link a user put in Txt is listed as the folder holds it, but the run
+// never reads the file it leads to: the link is told in the words for a
+// source that cannot be read, and the other marked source is written.
+void EncryptionWindowTest::aLinkInTxtIsListedButNeverRead() {
+  StartFolder folder;
+  QVERIFY(folder.IsValid());
+  QVERIFY(folder.Add("Txt/a.txt"));
+  QVERIFY(folder.Add("outside/secret.txt", "not for Dest\n"));
+  QVERIFY(QFile::link(folder.Path() + "/outside/secret.txt", folder.Path() + "/Txt/link.txt"));
+
+  SharedState state;
+  QString problem;
+  std::unique_ptr<TForm1> form = OpenWithoutBoxes(state, folder, problem);
+  QVERIFY2(form != nullptr, qPrintable(problem));
+  auto* password = form->findChild<QLineEdit*>("EditPassword");
+  auto* list = form->findChild<QListWidget*>("ListBox1");
+  auto* cipher = form->findChild<QToolButton*>("SpButtonCipher");
+  QVERIFY(password != nullptr && list != nullptr && cipher != nullptr);
+  QCOMPARE(state.FileCount, 2);
+  QCOMPARE(list->item(1)->text(), QString(" link.txt"));
+
+  QTest::keyClicks(password, "Pass123");
+  for (int row : {0, 1}) ClickRow(list, row);
+  BoxAnswerer answers({
+      {QString::fromUtf8("確認"),
+       {QString::fromUtf8("はい(&Y)"), QString::fromUtf8("ｷｬﾝｾﾙ")},
+       QString::fromUtf8("はい(&Y)")},
+      {QString::fromUtf8("暗号化/復元"), {"OK"}, "OK"},
+  });
+  QTest::mouseClick(cipher, Qt::LeftButton);
+  QVERIFY2(answers.AllAnswered(), qPrintable(answers.Problems()));
+  QCOMPARE(answers.Seen().size(), 2);
+  QCOMPARE(answers.Seen()[1].text,
+           QString::fromUtf8("次のﾌｧｲﾙは暗号化できませんでした！\nlink.txt：読み込めません"));
+  QCOMPARE(QDir(folder.Path() + "/Dest").entryList(QDir::Files | QDir::Hidden | QDir::System),
+           QStringList({"a.CIP"}));
 }
 
 QTEST_MAIN(EncryptionWindowTest)
