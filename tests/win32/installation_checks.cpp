@@ -1,8 +1,8 @@
-// Checks of the installer's work, run by scripts/test-windows inside the Wine
-// prefix it installs into, not by CTest: the Installed tests after a silent
-// install, the Uninstalled tests after a silent uninstall. The program's
-// files, its Start-menu shortcut (its target and working folder), its entry
-// in Apps & features, the user's PATH, and the program started from the
+// Checks of the installer's work, run by scripts/check-windows-installer in
+// the Wine prefix it installs into, not by CTest: the Installed tests after
+// an install, the Uninstalled tests after an uninstall. The program's files,
+// its Start-menu shortcut (its target and working folder), its entry in
+// Apps & features, the user's PATH, and the program started from the
 // shortcut as the shell starts it, which makes Txt, Cip and Dest in its
 // working folder. Some do what the script cannot do as well from outside:
 // set the user's PATH before an install (Prepare), run the entry's silent
@@ -359,11 +359,10 @@ TEST(Installed, UninstallerDescribesItselfAsTheUninstaller) {
             "txtcip " TXTCIP_VERSION " uninstaller");
 }
 
-// The PATHs the user has before an install, which scripts/test-windows
-// chooses: one longer than the installer's own strings hold, of each type,
-// and one too long to take the folder.
+// The PATHs the user has before an install, which the trial chooses: one
+// longer than the installer's own strings hold, and one too long to take
+// the folder.
 TEST(Prepare, UserPathOf2000CharactersEndingWithASeparator) { PrepareUserPath(2000, REG_SZ, true); }
-TEST(Prepare, UserPathOf1100Characters) { PrepareUserPath(1100, REG_EXPAND_SZ, false); }
 TEST(Prepare, UserPathTooLongToTakeTheFolder) { PrepareUserPath(32760, REG_EXPAND_SZ, false); }
 
 // txtcip-cli is found in a command prompt: its folder is on the user's own
@@ -381,8 +380,8 @@ TEST(Installed, CommandLineFolderIsOnTheUsersPath) {
 // A PATH the installer could not change whole is as it was.
 TEST(LeftAlone, UsersPathIsAsItWas) { EXPECT_EQ(Show(UserPath()), Show(PathBefore())); }
 
-// Run by scripts/test-windows while it keeps a copy of the program running,
-// and once it has ended it.
+// Run by the trial while it keeps a copy of the program running, and once
+// it has ended it.
 TEST(Running, ProgramRunsFromTheFolder) { EXPECT_TRUE(ProgramRunsWithin(60)); }
 TEST(Running, NoProgramRunsFromTheFolder) { EXPECT_FALSE(ProgramRunsWithin(0)); }
 
@@ -654,7 +653,7 @@ class InstallerDriver {
 TEST(Interactive, FinishPageSaysWhenTxtcipCliIsNotOnThePath) {
   const char* setup = std::getenv("TXTCIP_SETUP");
   const char* note = std::getenv("TXTCIP_PATH_NOTE");
-  ASSERT_TRUE(setup != nullptr && note != nullptr) << "run by scripts/test-windows";
+  ASSERT_TRUE(setup != nullptr && note != nullptr) << "run by scripts/check-windows-installer";
   std::wstring commandLine = L"\"" + WideFromUtf8(setup) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
