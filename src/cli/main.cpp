@@ -13,7 +13,6 @@
 #ifdef _WIN32
 #include "cli/command_line.h"
 #include "cli/wildcards.h"
-#include "platform/running_mark.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -43,8 +42,6 @@ int wmain(int argc, wchar_t* argv[]);
 
 int wmain(int argc, wchar_t* argv[]) {
   Console::Start();
-  // Found by the installer, which asks for the program to be closed first.
-  HoldRunningMark();
   // Double-clicked in Explorer, the program would flash an empty console
   // and be gone: it says what it is and how it is used, and waits.
   if (argc == 1 && Console::HasOwnConsole()) {

@@ -6,7 +6,6 @@
 #include "app/shared_state.h"
 #include "platform/current_folder.h"
 #include "platform/host_file_services.h"
-#include "platform/running_mark.h"
 #include "win32/form1.h"
 #include "win32/screen_scale.h"
 
@@ -14,8 +13,6 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
                    int showCommand) {
   // Drawn at each monitor's own scale, never stretched by the system.
   DeclareDpiAwareness();
-  // Found by the installer, which asks for the program to be closed first.
-  HoldRunningMark();
   SharedState state;
   HostFileServices files;
   TForm1 form(state, files, CurrentFolder());

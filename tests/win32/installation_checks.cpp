@@ -1,9 +1,13 @@
-// Checks of the installer's work, run by scripts/test-windows inside the Wine
-// prefix it installs into, not by CTest: the Installed tests after a silent
-// install, the Uninstalled tests after a silent uninstall. The program's
-// files, its Start-menu shortcut (its target and working folder), its entry
-// in Apps & features, and the program started from the shortcut as the
-// shell starts it, which makes Txt, Cip and Dest in its working folder.
+// Checks of the installer's work, run by scripts/check-windows-installer in
+// the Wine prefix it installs into, not by CTest: the Installed tests after
+// an install, the Uninstalled tests after an uninstall. The program's files,
+// its Start-menu shortcut (its target and working folder), its entry in
+// Apps & features, the user's PATH, and the program started from the
+// shortcut as the shell starts it, which makes Txt, Cip and Dest in its
+// working folder. Some do what the script cannot do as well from outside:
+// set the user's PATH before an install (Prepare), run the entry's silent
+// uninstall as a deployment tool runs it (QuietUninstall), and go through
+// the installer's pages as a user does (Interactive).
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -12,11 +16,15 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/running_mark.h"
+#include "platform/win32_running_programs.h"
 #include "win32/wide_text.h"
 
 namespace {
@@ -104,29 +112,92 @@ std::optional<ShortcutParts> ReadShortcut(const std::wstring& path) {
   return parts;
 }
 
-// The user's own PATH as scripts/test-windows sets it before the install:
-// the installer adds to it and the uninstaller leaves it as it was.
-const wchar_t* const PathBefore = L"C:\\existing;C:\\other";
+// A registry value as it is stored: its type and its bytes.
+struct RawValue {
+  DWORD type = REG_NONE;
+  std::vector<BYTE> bytes;
+  bool operator==(const RawValue&) const = default;
+};
 
-std::optional<std::wstring> UserPath() {
-  wchar_t value[8192];
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, L"Environment", L"Path",
-                   RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, value,
-                   &size) != ERROR_SUCCESS)
+std::optional<RawValue> ReadRaw(const wchar_t* key, const wchar_t* name) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
     return std::nullopt;
-  return std::wstring(value);
+  RawValue raw;
+  DWORD size = 0;
+  std::optional<RawValue> read;
+  if (RegQueryValueExW(opened, name, nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
+    raw.bytes.resize(size);
+    if (RegQueryValueExW(opened, name, nullptr, &raw.type, raw.bytes.data(), &size) ==
+        ERROR_SUCCESS) {
+      raw.bytes.resize(size);
+      read = raw;
+    }
+  }
+  RegCloseKey(opened);
+  return read;
 }
 
-// Whether a copy of txtcip or txtcip-cli holds the mark the installer looks
-// for, looked at for up to `seconds`: a program just started needs a moment.
-bool MarkHeldWithin(int seconds) {
+bool WriteRaw(const wchar_t* key, const wchar_t* name, const RawValue& raw) {
+  return RegSetKeyValueW(HKEY_CURRENT_USER, key, name, raw.type, raw.bytes.data(),
+                         static_cast<DWORD>(raw.bytes.size())) == ERROR_SUCCESS;
+}
+
+RawValue StringValue(DWORD type, const std::wstring& text) {
+  RawValue raw{type, {}};
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.c_str());
+  raw.bytes.assign(bytes, bytes + (text.size() + 1) * sizeof(wchar_t));
+  return raw;
+}
+
+std::wstring TextOf(const RawValue& raw) {
+  std::wstring text(raw.bytes.size() / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), raw.bytes.data(), text.size() * sizeof(wchar_t));
+  if (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
+}
+
+std::string Show(const std::optional<RawValue>& raw) {
+  if (!raw) return "(none)";
+  const std::string text = Utf8FromWide(TextOf(*raw));
+  return "type " + std::to_string(raw->type) + ", " + std::to_string(text.size()) + " bytes: " +
+         (text.size() > 80 ? text.substr(0, 40) + "..." + text.substr(text.size() - 40) : text);
+}
+
+const wchar_t* const EnvironmentKey = L"Environment";
+// Where the Prepare tests keep the PATH they gave the user, for the checks
+// after the install and the uninstall.
+const wchar_t* const SavedKey = L"Software\\txtcip-tests";
+
+// Gives the user a PATH of `length` characters, of entries as users have
+// them (Japanese names, %VARIABLES%, an empty one), and keeps a copy.
+void PrepareUserPath(std::size_t length, DWORD type, bool trailingSeparator) {
+  const std::wstring parts[] = {L"C:\\Windows\\system32", L"%USERPROFILE%\\bin", L"",
+                                L"D:\\ツール\\日本語", L"C:\\Program Files\\Tool"};
+  std::wstring path;
+  for (std::size_t i = 0; path.size() < length; ++i) {
+    if (i > 0) path += L';';
+    path += parts[i % std::size(parts)] + std::to_wstring(i);
+  }
+  path.resize(length - 1);
+  if (path.back() == L';') path.back() = L'x';
+  path += trailingSeparator ? L';' : L'x';
+  const RawValue value = StringValue(type, path);
+  ASSERT_TRUE(WriteRaw(EnvironmentKey, L"Path", value));
+  ASSERT_TRUE(WriteRaw(SavedKey, L"PathBefore", value));
+}
+
+std::optional<RawValue> UserPath() { return ReadRaw(EnvironmentKey, L"Path"); }
+std::optional<RawValue> PathBefore() { return ReadRaw(SavedKey, L"PathBefore"); }
+
+// Whether a program runs from the install folder, or from the folder
+// TXTCIP_RUNNING_FOLDER names, looked at for up to `seconds`: a program
+// just started needs a moment.
+bool ProgramRunsWithin(int seconds) {
+  const char* named = std::getenv("TXTCIP_RUNNING_FOLDER");
+  const std::wstring folder = named != nullptr ? WideFromUtf8(named) : InstallFolder();
   for (int tries = 0; tries <= seconds * 10; ++tries) {
-    const HANDLE mark = OpenMutexW(SYNCHRONIZE, FALSE, RunningMarkName);
-    if (mark != nullptr) {
-      CloseHandle(mark);
-      return true;
-    }
+    if (ProgramsRunningFrom(folder, 0).kind == RunningKind::SomeRun) return true;
     Sleep(100);
   }
   return false;
@@ -183,7 +254,6 @@ TEST(Installed, AppsAndFeaturesHaveTheEntry) {
       {L"InstallLocation", install},
       {L"DisplayIcon", install + L"\\txtcip.exe"},
       {L"UninstallString", L"\"" + install + L"\\Uninstall.exe\""},
-      {L"QuietUninstallString", L"\"" + install + L"\\Uninstall.exe\" /S"},
   };
   for (const auto& text : texts) {
     const std::optional<std::wstring> value = EntryText(text.name);
@@ -199,6 +269,13 @@ TEST(Installed, AppsAndFeaturesHaveTheEntry) {
   EXPECT_GE(*size, program.nFileSizeLow / 1024);
   EXPECT_LT(*size, 64u * 1024) << "KiB, not bytes";
   EXPECT_EQ(EntryNumber(L"NoModify"), std::optional<DWORD>(1));
+  // The silent uninstall runs the uninstaller in place, which QuietUninstall
+  // tries.
+  const std::optional<std::wstring> quiet = EntryText(L"QuietUninstallString");
+  ASSERT_TRUE(quiet);
+  EXPECT_NE(quiet->find(L"\"" + install + L"\\Uninstall.exe\" /S _?=" + install + L"&"),
+            std::wstring::npos)
+      << Utf8FromWide(*quiet);
 }
 
 // The program started as the shell starts a shortcut: its target, in its
@@ -282,19 +359,337 @@ TEST(Installed, UninstallerDescribesItselfAsTheUninstaller) {
             "txtcip " TXTCIP_VERSION " uninstaller");
 }
 
+// The PATHs the user has before an install, which the trial chooses: one
+// longer than the installer's own strings hold, and one too long to take
+// the folder.
+TEST(Prepare, UserPathOf2000CharactersEndingWithASeparator) { PrepareUserPath(2000, REG_SZ, true); }
+TEST(Prepare, UserPathTooLongToTakeTheFolder) { PrepareUserPath(32760, REG_EXPAND_SZ, false); }
+
 // txtcip-cli is found in a command prompt: its folder is on the user's own
-// PATH, once, after what was there.
+// PATH, once, after what was there, which is kept to the character with its
+// type; a separator that ended it ends it still.
 TEST(Installed, CommandLineFolderIsOnTheUsersPath) {
-  const std::optional<std::wstring> path = UserPath();
-  ASSERT_TRUE(path);
-  EXPECT_TRUE(SameName(*path, std::wstring(PathBefore) + L";" + InstallFolder()))
-      << Utf8FromWide(*path);
+  const std::optional<RawValue> before = PathBefore();
+  ASSERT_TRUE(before);
+  const std::wstring was = TextOf(*before);
+  const std::wstring expected =
+      was.back() == L';' ? was + InstallFolder() + L";" : was + L";" + InstallFolder();
+  EXPECT_EQ(Show(UserPath()), Show(StringValue(before->type, expected)));
 }
 
-// Run by scripts/test-windows while it keeps a copy of the program running,
-// and once it has ended it.
-TEST(Running, ProgramHoldsItsMark) { EXPECT_TRUE(MarkHeldWithin(60)); }
-TEST(Running, NoProgramHoldsTheMark) { EXPECT_FALSE(MarkHeldWithin(0)); }
+// A PATH the installer could not change whole is as it was.
+TEST(LeftAlone, UsersPathIsAsItWas) { EXPECT_EQ(Show(UserPath()), Show(PathBefore())); }
+
+// Run by the trial while it keeps a copy of the program running, and once
+// it has ended it.
+TEST(Running, ProgramRunsFromTheFolder) { EXPECT_TRUE(ProgramRunsWithin(60)); }
+TEST(Running, NoProgramRunsFromTheFolder) { EXPECT_FALSE(ProgramRunsWithin(0)); }
+
+// The entry's silent uninstall, run as a deployment tool runs it: its
+// command line, waited for, and its exit code read.
+std::optional<DWORD> RunQuietUninstall() {
+  std::optional<std::wstring> command = EntryText(L"QuietUninstallString");
+  if (!command) return std::nullopt;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command->data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &started))
+    return std::nullopt;
+  CloseHandle(started.hThread);
+  std::optional<DWORD> exitCode;
+  DWORD code = 0;
+  if (WaitForSingleObject(started.hProcess, 100000) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(started.hProcess, &code))
+    exitCode = code;
+  CloseHandle(started.hProcess);
+  return exitCode;
+}
+
+// What the user's temporary folder holds, where NSIS's uninstaller would
+// leave a copy of itself (~nsu*.tmp) and each its helper's folder.
+std::vector<std::wstring> TemporaryNames() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  std::vector<std::wstring> found;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW((std::wstring(temp, length) + L"*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return found;
+  do found.push_back(entry.cFileName);
+  while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return found;
+}
+
+std::vector<std::wstring> InstalledNames() {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW entry{};
+  const HANDLE search = FindFirstFileW((InstallFolder() + L"\\*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do
+    if (entry.cFileName[0] != L'.') names.push_back(entry.cFileName);
+  while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+// With a program of the folder running, or a file of it held by another
+// program, the uninstall removes nothing and says so with its error level
+// once it has ended.
+TEST(QuietUninstall, IsRefusedAndRemovesNothing) {
+  const std::vector<std::wstring> before = InstalledNames();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(RunQuietUninstall(), std::optional<DWORD>(2));
+  EXPECT_EQ(InstalledNames(), before);
+  EXPECT_TRUE(EntryText(L"DisplayName"));
+  EXPECT_TRUE(Exists(InstallFolder() + L"\\Uninstall.exe"));
+  EXPECT_TRUE(Exists(Shortcut()));
+}
+
+// Otherwise it has removed everything, the uninstaller and its folder
+// among them, by the time it ends with success, and leaves nothing in the
+// temporary folder.
+TEST(QuietUninstall, HasRemovedEverythingWhenItEnds) {
+  const std::vector<std::wstring> temporaryBefore = TemporaryNames();
+  EXPECT_EQ(RunQuietUninstall(), std::optional<DWORD>(0));
+  EXPECT_FALSE(Exists(InstallFolder())) << Utf8FromWide(InstallFolder());
+  EXPECT_FALSE(EntryText(L"DisplayName"));
+  EXPECT_FALSE(Exists(Shortcut()));
+  EXPECT_EQ(TemporaryNames(), temporaryBefore);
+}
+
+// The installer's windows, driven as a user drives them: each page's
+// default button pressed once the page is there, the language box
+// answered with the language it offers, and on the finish page the start
+// of the program unticked; what every window said is kept.
+class InstallerDriver {
+ public:
+  explicit InstallerDriver(DWORD process) : process_(process) {}
+
+  // Acts on what is open now; false once the finish page has been left.
+  bool Step() {
+    std::vector<HWND> windows;
+    const std::pair<DWORD, std::vector<HWND>*> wanted{process_, &windows};
+    EnumWindows(
+        [](HWND window, LPARAM found) {
+          auto* of = reinterpret_cast<std::pair<DWORD, std::vector<HWND>*>*>(found);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == of->first && IsWindowVisible(window)) of->second->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&wanted));
+    for (HWND window : windows) {
+      // The wizard keeps a place (1018) for its pages, which no box has;
+      // between two pages it shows none.
+      if (GetDlgItem(window, 1018) == nullptr) {
+        AnswerBox(window);
+        continue;
+      }
+      const HWND page = Page(window);
+      if (page == nullptr) continue;
+      // A page is read once it has stood for a few steps, its controls all
+      // made; its button is pressed again should the page stay.
+      if (page != page_) {
+        page_ = page;
+        steps_ = 0;
+      }
+      if (Has(page, L"msctls_progress32") || ++steps_ % 20 != 3) continue;
+      const std::vector<std::wstring> texts = Texts(page);
+      if (steps_ == 3) said_.insert(said_.end(), texts.begin(), texts.end());
+      const HWND startBox = CheckBox(page);
+      if (startBox != nullptr) {
+        SendMessageW(startBox, BM_SETCHECK, BST_UNCHECKED, 0);
+        finishPage_ = texts;
+        for (HWND child : Children(page))
+          if (Text(child).find(L"PATH") != std::wstring::npos) CheckShowsWhole(page, child);
+        finished_ = true;
+      }
+      Press(window, IDOK);
+    }
+    return !finished_;
+  }
+
+  const std::vector<std::wstring>& Said() const { return said_; }
+  const std::vector<std::wstring>& FinishPage() const { return finishPage_; }
+  const std::vector<std::wstring>& Boxes() const { return boxes_; }
+  // What kept a text of the finish page from showing whole.
+  const std::vector<std::wstring>& Unseen() const { return unseen_; }
+
+ private:
+  static void Press(HWND window, int button) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+  }
+
+  static std::wstring ClassOf(HWND window) {
+    wchar_t name[64];
+    const int length = GetClassNameW(window, name, 64);
+    return std::wstring(name, static_cast<std::size_t>(length));
+  }
+
+  static std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM found) {
+          reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&children));
+    return children;
+  }
+
+  // The page a wizard shows, a dialog inside its window; none in a box.
+  static HWND Page(HWND window) {
+    for (HWND child = FindWindowExW(window, nullptr, L"#32770", nullptr); child != nullptr;
+         child = FindWindowExW(window, child, L"#32770", nullptr))
+      if (IsWindowVisible(child)) return child;
+    return nullptr;
+  }
+
+  static bool Has(HWND parent, const wchar_t* className) {
+    for (HWND child : Children(parent))
+      if (ClassOf(child) == className) return true;
+    return false;
+  }
+
+  static std::wstring Text(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+  }
+
+  static std::vector<std::wstring> Texts(HWND parent) {
+    std::vector<std::wstring> texts;
+    for (HWND child : Children(parent)) {
+      const std::wstring text = Text(child);
+      if (!text.empty()) texts.push_back(text);
+    }
+    return texts;
+  }
+
+  // Where a control stands on its page.
+  static RECT PlaceOn(HWND page, HWND control) {
+    RECT place{};
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+  }
+
+  // A text shows whole when it lies inside its page, over no other
+  // control, and needs no more height in its font than its place has.
+  void CheckShowsWhole(HWND page, HWND label) {
+    RECT pageArea{};
+    GetClientRect(page, &pageArea);
+    const RECT place = PlaceOn(page, label);
+    RECT inside{};
+    if (!IntersectRect(&inside, &place, &pageArea) || !EqualRect(&inside, &place))
+      unseen_.push_back(L"it reaches out of the page");
+    for (HWND other : Children(page)) {
+      RECT overlap{};
+      const RECT otherPlace = PlaceOn(page, other);
+      if (other != label && IsWindowVisible(other) && IntersectRect(&overlap, &place, &otherPlace))
+        unseen_.push_back(L"it lies over \"" + Text(other) + L"\"");
+    }
+    const HDC context = GetDC(label);
+    const HGDIOBJ before =
+        SelectObject(context, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, place.right - place.left, 0};
+    const std::wstring text = Text(label);
+    DrawTextW(context, text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
+    SelectObject(context, before);
+    ReleaseDC(label, context);
+    if (needed.bottom > place.bottom - place.top)
+      unseen_.push_back(L"it needs " + std::to_wstring(needed.bottom) + L" pixels of height, not " +
+                        std::to_wstring(place.bottom - place.top));
+  }
+
+  static HWND CheckBox(HWND page) {
+    for (HWND child : Children(page)) {
+      const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
+      if (ClassOf(child) == L"Button" &&
+          ((style & BS_TYPEMASK) == BS_AUTOCHECKBOX || (style & BS_TYPEMASK) == BS_CHECKBOX))
+        return child;
+    }
+    return nullptr;
+  }
+
+  // The language box takes the language TXTCIP_LANGUAGE names, the one
+  // it offers otherwise; any other box is one the user should not have
+  // met, and is cancelled.
+  void AnswerBox(HWND box) {
+    if (std::find(answered_.begin(), answered_.end(), box) != answered_.end()) return;
+    answered_.push_back(box);
+    for (HWND child : Children(box)) {
+      if (ClassOf(child) != L"ComboBox") continue;
+      if (const char* language = std::getenv("TXTCIP_LANGUAGE"))
+        SendMessageW(child, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(WideFromUtf8(language).c_str()));
+      Press(box, IDOK);
+      return;
+    }
+    for (const std::wstring& text : Texts(box)) boxes_.push_back(text);
+    Press(box, IDCANCEL);
+  }
+
+  DWORD process_;
+  HWND page_ = nullptr;
+  int steps_ = 0;
+  bool finished_ = false;
+  std::vector<HWND> answered_;
+  std::vector<std::wstring> said_;
+  std::vector<std::wstring> finishPage_;
+  std::vector<std::wstring> boxes_;
+  std::vector<std::wstring> unseen_;
+};
+
+// The installer as a user runs it, started from TXTCIP_SETUP: through its
+// pages to the end, where the finish page says that txtcip-cli was not put
+// on the PATH, and how to use it, exactly when TXTCIP_PATH_NOTE is "1",
+// in a text that shows whole.
+TEST(Interactive, FinishPageSaysWhenTxtcipCliIsNotOnThePath) {
+  const char* setup = std::getenv("TXTCIP_SETUP");
+  const char* note = std::getenv("TXTCIP_PATH_NOTE");
+  ASSERT_TRUE(setup != nullptr && note != nullptr) << "run by scripts/check-windows-installer";
+  std::wstring commandLine = L"\"" + WideFromUtf8(setup) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &started))
+      << GetLastError();
+  CloseHandle(started.hThread);
+  InstallerDriver driver(started.dwProcessId);
+  bool ended = false;
+  for (int tries = 0; tries < 900 && !ended; ++tries) {
+    driver.Step();
+    ended = WaitForSingleObject(started.hProcess, 100) == WAIT_OBJECT_0;
+  }
+  DWORD code = 1;
+  if (!ended) TerminateProcess(started.hProcess, 1);
+  GetExitCodeProcess(started.hProcess, &code);
+  CloseHandle(started.hProcess);
+  std::string said;
+  for (const std::wstring& text : driver.Said()) said += Utf8FromWide(text) + "\n";
+  ASSERT_TRUE(ended) << "the installer did not come to its end, after:\n" << said;
+  EXPECT_EQ(code, 0u);
+  for (const std::wstring& box : driver.Boxes()) ADD_FAILURE() << "a box: " << Utf8FromWide(box);
+  for (const std::wstring& why : driver.Unseen())
+    ADD_FAILURE() << "the note of the PATH does not show whole: " << Utf8FromWide(why);
+
+  // The note names the PATH and the folder to put on it, which no other
+  // text of the finish page does.
+  ASSERT_FALSE(driver.FinishPage().empty()) << "no finish page";
+  bool told = false;
+  for (const std::wstring& text : driver.FinishPage())
+    if (text.find(InstallFolder()) != std::wstring::npos &&
+        text.find(L"PATH") != std::wstring::npos)
+      told = true;
+  EXPECT_EQ(told, std::string(note) == "1") << "the pages said:\n" << said;
+}
 
 TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
   EXPECT_FALSE(Exists(InstallFolder())) << Utf8FromWide(InstallFolder());
@@ -306,8 +701,9 @@ TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
   EXPECT_TRUE(Exists(WorkingFolder() + L"\\Txt\\memo.txt"));
   EXPECT_TRUE(IsFolder(WorkingFolder() + L"\\Cip"));
   EXPECT_TRUE(IsFolder(WorkingFolder() + L"\\Dest"));
-  // The user's PATH is as it was, and the language choice is gone.
-  EXPECT_EQ(Show(UserPath()), Utf8FromWide(PathBefore));
+  // The user's PATH is as it was, to the character, and the language choice
+  // is gone.
+  EXPECT_EQ(Show(UserPath()), Show(PathBefore()));
   EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\txtcip", 0, KEY_READ, &key),
             ERROR_SUCCESS);
 }
