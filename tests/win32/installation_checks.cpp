@@ -15,6 +15,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -41,7 +42,10 @@ std::wstring KnownFolder(REFKNOWNFOLDERID id) {
 
 std::wstring InstallFolder() { return KnownFolder(FOLDERID_LocalAppData) + L"\\Programs\\txtcip"; }
 std::wstring WorkingFolder() { return KnownFolder(FOLDERID_Documents) + L"\\txtcip"; }
-std::wstring Shortcut() { return KnownFolder(FOLDERID_Programs) + L"\\txtcip.lnk"; }
+// The name the Start menu and Apps & features show, which a search in
+// either language finds.
+const wchar_t* const DisplayName = L"txtcip ファイルの暗号化／復元";
+std::wstring Shortcut() { return KnownFolder(FOLDERID_Programs) + L"\\" + DisplayName + L".lnk"; }
 std::wstring CliShortcut() { return KnownFolder(FOLDERID_Programs) + L"\\txtcip-cli.lnk"; }
 
 bool Exists(const std::wstring& path) {
@@ -210,8 +214,8 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 TEST(Installed, ProgramFilesAreInTheUsersProgramsFolder) {
-  for (const wchar_t* name :
-       {L"txtcip.exe", L"txtcip-cli.exe", L"README.txt", L"LICENSE.txt", L"Uninstall.exe"}) {
+  for (const wchar_t* name : {L"txtcip.exe", L"txtcip-start.exe", L"txtcip-cli.exe", L"README.txt",
+                              L"LICENSE.txt", L"Uninstall.exe"}) {
     SCOPED_TRACE(Utf8FromWide(name));
     EXPECT_TRUE(Exists(InstallFolder() + L"\\" + name)) << Utf8FromWide(InstallFolder());
   }
@@ -221,7 +225,9 @@ TEST(Installed, ShortcutStartsTheProgramInItsOwnWorkingFolder) {
   Com com;
   const std::optional<ShortcutParts> parts = ReadShortcut(Shortcut());
   ASSERT_TRUE(parts) << "no shortcut at " << Utf8FromWide(Shortcut());
-  EXPECT_TRUE(SameName(parts->target, InstallFolder() + L"\\txtcip.exe"))
+  EXPECT_FALSE(Exists(KnownFolder(FOLDERID_Programs) + L"\\txtcip.lnk"))
+      << "the entry of the older name is still there";
+  EXPECT_TRUE(SameName(parts->target, InstallFolder() + L"\\txtcip-start.exe"))
       << Utf8FromWide(parts->target);
   EXPECT_TRUE(SameName(parts->workingFolder, WorkingFolder()))
       << Utf8FromWide(parts->workingFolder);
@@ -248,7 +254,9 @@ TEST(Installed, AppsAndFeaturesHaveTheEntry) {
     const wchar_t* name;
     std::wstring value;
   } texts[] = {
-      {L"DisplayName", L"txtcip"},
+      {L"DisplayName", DisplayName},
+      {L"URLInfoAbout", WideFromUtf8(TXTCIP_HOMEPAGE)},
+      {L"HelpLink", WideFromUtf8(TXTCIP_HOMEPAGE)},
       {L"DisplayVersion", WideFromUtf8(TXTCIP_VERSION)},
       {L"Publisher", L"The txtcip developers"},
       {L"InstallLocation", install},
@@ -278,35 +286,66 @@ TEST(Installed, AppsAndFeaturesHaveTheEntry) {
       << Utf8FromWide(*quiet);
 }
 
-// The program started as the shell starts a shortcut: its target, in its
-// working folder. It shows its message of an empty folder and waits there,
-// so it is ended once the folders are there.
+// The program a process started, found by its parent: 0 when none runs.
+DWORD ChildOf(DWORD parent) {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD child = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && child == 0;
+       more = Process32NextW(snapshot, &entry))
+    if (entry.th32ParentProcessID == parent) child = entry.th32ProcessID;
+  CloseHandle(snapshot);
+  return child;
+}
+
+// The program started from the shortcut's target, as the shell starts it
+// when the working folder is gone (the user renamed it): in some other
+// folder, here the temporary one. The target makes the working folder
+// again and starts the program there, which shows its message of an empty
+// folder and waits, so it is ended once its folders are there.
 TEST(Installed, ProgramStartedFromTheShortcutMakesItsFolders) {
   Com com;
   const std::optional<ShortcutParts> parts = ReadShortcut(Shortcut());
   ASSERT_TRUE(parts);
   const std::wstring base = WorkingFolder();
   ASSERT_FALSE(Exists(base + L"\\Txt")) << "Txt is there before the program started";
+  ASSERT_TRUE(RemoveDirectoryW(base.c_str())) << GetLastError();
+  wchar_t temporary[MAX_PATH + 1];
+  ASSERT_NE(GetTempPathW(MAX_PATH + 1, temporary), 0u);
   std::wstring commandLine = L"\"" + parts->target + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
   ASSERT_TRUE(CreateProcessW(parts->target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, parts->workingFolder.c_str(), &startup, &started))
+                             nullptr, temporary, &startup, &started))
       << GetLastError();
   CloseHandle(started.hThread);
+  DWORD program = 0;
   bool made = false;
-  for (int tries = 0; tries < 600 && !made; ++tries) {
+  for (int tries = 0; tries < 600 && !(made && program != 0); ++tries) {
+    if (program == 0) program = ChildOf(started.dwProcessId);
     made = IsFolder(base + L"\\Txt") && IsFolder(base + L"\\Cip") && IsFolder(base + L"\\Dest");
-    if (!made) Sleep(100);
+    if (!(made && program != 0)) Sleep(100);
   }
+  WaitForSingleObject(started.hProcess, 10000);
+  DWORD startCode = 1;
+  GetExitCodeProcess(started.hProcess, &startCode);
+  CloseHandle(started.hProcess);
+  ASSERT_NE(program, 0u) << "the shortcut's target started no program";
+  const HANDLE running = OpenProcess(
+      PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, program);
+  ASSERT_NE(running, nullptr) << GetLastError();
   wchar_t image[MAX_PATH * 4];
   DWORD length = MAX_PATH * 4;
-  const bool named = QueryFullProcessImageNameW(started.hProcess, 0, image, &length) != 0;
-  TerminateProcess(started.hProcess, 0);
-  WaitForSingleObject(started.hProcess, 10000);
-  CloseHandle(started.hProcess);
+  const bool named = QueryFullProcessImageNameW(running, 0, image, &length) != 0;
+  TerminateProcess(running, 0);
+  WaitForSingleObject(running, 10000);
+  CloseHandle(running);
 
+  EXPECT_EQ(startCode, 0u);
+  EXPECT_FALSE(Exists(std::wstring(temporary) + L"Txt")) << "the program made Txt where it started";
   EXPECT_TRUE(made) << "no Txt, Cip and Dest in " << Utf8FromWide(base);
   ASSERT_TRUE(named);
   EXPECT_TRUE(SameName(image, InstallFolder() + L"\\txtcip.exe")) << Utf8FromWide(image);
@@ -513,6 +552,7 @@ class InstallerDriver {
   const std::vector<std::wstring>& Said() const { return said_; }
   const std::vector<std::wstring>& FinishPage() const { return finishPage_; }
   const std::vector<std::wstring>& Boxes() const { return boxes_; }
+  const std::vector<std::wstring>& LanguageBox() const { return languageBox_; }
   // What kept a text of the finish page from showing whole.
   const std::vector<std::wstring>& Unseen() const { return unseen_; }
 
@@ -625,6 +665,7 @@ class InstallerDriver {
     answered_.push_back(box);
     for (HWND child : Children(box)) {
       if (ClassOf(child) != L"ComboBox") continue;
+      for (const std::wstring& text : Texts(box)) languageBox_.push_back(text);
       if (const char* language = std::getenv("TXTCIP_LANGUAGE"))
         SendMessageW(child, CB_SELECTSTRING, static_cast<WPARAM>(-1),
                      reinterpret_cast<LPARAM>(WideFromUtf8(language).c_str()));
@@ -643,6 +684,7 @@ class InstallerDriver {
   std::vector<std::wstring> said_;
   std::vector<std::wstring> finishPage_;
   std::vector<std::wstring> boxes_;
+  std::vector<std::wstring> languageBox_;
   std::vector<std::wstring> unseen_;
 };
 
@@ -689,6 +731,15 @@ TEST(Interactive, FinishPageSaysWhenTxtcipCliIsNotOnThePath) {
         text.find(L"PATH") != std::wstring::npos)
       told = true;
   EXPECT_EQ(told, std::string(note) == "1") << "the pages said:\n" << said;
+
+  // The first install asks for the language (TXTCIP_LANGUAGE names the
+  // answer), in the system's language, Japanese in the trial's prefix.
+  if (std::getenv("TXTCIP_LANGUAGE") != nullptr) {
+    std::string asked;
+    for (const std::wstring& text : driver.LanguageBox()) asked += Utf8FromWide(text) + "\n";
+    EXPECT_NE(asked.find("言語を選択してください"), std::string::npos) << "the language box said:\n"
+                                                                       << asked;
+  }
 }
 
 TEST(Uninstalled, ProgramShortcutAndEntryAreGoneAndTheWorkingFolderStays) {
