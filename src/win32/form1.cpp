@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/password_limit.h"
 #include "app/row_marks.h"
+#include "app/spoken_readings.h"
 #include "app/start_up.h"
 #include "app/window_design.h"
 #include "app/window_placement.h"
@@ -231,10 +232,10 @@ void InsertWhatFits(HWND edit, const std::wstring& inserted) {
   const std::wstring text = WindowText(edit);
   start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
   end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
-  const std::string kept = FittingInsertion(Utf8FromWide(text.substr(0, start)),
-                                            Utf8FromWide(inserted), Utf8FromWide(text.substr(end)));
-  if (kept.empty()) return;
-  const std::wstring wide = WideFromUtf8(kept);
+  const FittedInsertion fitted = FittingInsertion(
+      Utf8FromWide(text.substr(0, start)), Utf8FromWide(inserted), Utf8FromWide(text.substr(end)));
+  if (fitted.kept.empty()) return;
+  const std::wstring wide = WideFromUtf8(fitted.kept);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
@@ -635,13 +636,17 @@ LRESULT TForm1::AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
   AccessibleFacts facts;
   const std::wstring caption = WideFromUtf8(WindowDesign::CaptionOf(design->name));
   facts.name = [caption] { return caption; };
-  const std::wstring description = WideFromUtf8(WindowDesign::SpokenDescription(design->name));
-  facts.description = [description] { return description; };
   if (control == EditPassword) {
     facts.role = ROLE_SYSTEM_TEXT;
     facts.protectedText = true;
+    // How much is typed, asked anew each time, and the field's rules.
+    facts.description = [this] { return WideFromUtf8(PasswordDescription(PasswordText().size())); };
   } else if (control == ListBox1) {
     facts.role = ROLE_SYSTEM_LIST;
+    // The list's keys and what Enter starts now.
+    facts.description = [this] {
+      return WideFromUtf8(ListDescription(RunForEnter(), MarkedRows()));
+    };
     // A reader hears as many rows as there are files; the empty rows drawn
     // below them are none.
     facts.rowCount = [this] { return state_.FileCount; };
@@ -843,12 +848,15 @@ int AskUser(HWND owner, UINT type, std::string_view caption, const std::string& 
 
 }  // namespace
 
-void TForm1::ShowMessage(const std::string& text) {
+// A message box is the system's own, which a reader reads whole, its icon
+// included; the words only assistive technology reads of the Qt window's
+// boxes have no place in it.
+void TForm1::ShowMessage(const std::string& text, const std::string& /*description*/) {
   // An information message shows its text alone, without an icon.
   AskUser(Form1, MB_OK, Messages::AppTitle, text, {WideFromUtf8(Messages::OkButton), L""});
 }
 
-ConfirmAnswer TForm1::Confirm(const std::string& text) {
+ConfirmAnswer TForm1::Confirm(const std::string& text, const std::string& /*description*/) {
   // Closing the box without an answer counts as Cancel, as MessageBox
   // reports it.
   const int answer =
@@ -857,9 +865,21 @@ ConfirmAnswer TForm1::Confirm(const std::string& text) {
   return answer == IDOK ? ConfirmAnswer::Yes : ConfirmAnswer::Cancel;
 }
 
-void TForm1::ShowError(const std::string& text) {
+void TForm1::ShowError(const std::string& text, const std::string& /*description*/) {
   AskUser(Form1, MB_OK | MB_ICONERROR, Messages::AppTitle, text,
           {WideFromUtf8(Messages::OkButton), L""});
+}
+
+void TForm1::FocusControl(WindowControl control) {
+  HWND target = control == WindowControl::EditPassword ? EditPassword : LabelMsg02;
+  // The window gives the focus back to this control whenever it is
+  // activated again, as it is when a box closes.
+  focused_ = target;
+  SetFocus(target);
+}
+
+void TForm1::Announce(const std::string& /*text*/) {
+  // Active Accessibility has no notice that a reader speaks as it comes.
 }
 
 void TForm1::Close() {

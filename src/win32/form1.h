@@ -45,6 +45,10 @@ class TForm1 : public Form1Shape {
 
   void FormCreate() override;
 
+  using WindowOperations::Confirm;
+  using WindowOperations::ShowError;
+  using WindowOperations::ShowMessage;
+
   std::string RowText(int row) override;
   void SetRowText(int row, const std::string& text) override;
   int CurrentRow() override;
@@ -52,14 +56,16 @@ class TForm1 : public Form1Shape {
   std::string PasswordText() override;
   void EnableRunButton(RunButton button, bool enabled) override;
   void EnableControl(WindowControl control) override;
-  void ShowMessage(const std::string& text) override;
-  ConfirmAnswer Confirm(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(const std::string& text, const std::string& description) override;
+  ConfirmAnswer Confirm(const std::string& text, const std::string& description) override;
+  void ShowError(const std::string& text, const std::string& description) override;
+  void FocusControl(WindowControl control) override;
   void Close() override;
 
  protected:
   bool IsRunButtonEnabled(RunButton button) override;
   void MakeRowCurrent(int row) override;
+  void Announce(const std::string& text) override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -551,13 +551,22 @@ TEST_F(Win32WindowAccessibility, MarkChangesAreToldAsRowNames) {
 TEST_F(Win32WindowAccessibility, FieldsDescribeThemselves) {
   IAccessible* password = ObjectOf("EditPassword");
   ASSERT_NE(password, nullptr);
-  EXPECT_EQ(DescriptionOf(password), "半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
+  // How much is typed, then the rules; asked anew each time.
+  EXPECT_EQ(DescriptionOf(password),
+            "0 桁入力済み、半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
+  SetWindowTextW(form->Control("EditPassword"), L"abc");
+  EXPECT_EQ(DescriptionOf(password),
+            "3 桁入力済み、半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
   password->Release();
+  // The list's keys, and what Enter starts for how many marked files.
   IAccessible* list = ObjectOf("ListBox1");
   ASSERT_NE(list, nullptr);
   const std::string keys = DescriptionOf(list);
-  for (const char* key : {"矢印", "Space", "Ctrl+A", "Ctrl+Shift+A", "Enter"})
+  for (const char* key : {"矢印", "Space", "Ctrl+A", "Ctrl+Shift+A"})
     EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
+  EXPECT_TRUE(keys.ends_with("、Enter で暗号化：0 ﾌｧｲﾙ")) << keys;
+  form->SpButtonAllSelectClick();
+  EXPECT_TRUE(DescriptionOf(list).ends_with("、Enter で暗号化：3 ﾌｧｲﾙ")) << DescriptionOf(list);
   list->Release();
   IAccessible* folder = ObjectOf("Edit1");
   ASSERT_NE(folder, nullptr);
