@@ -356,6 +356,18 @@ class PasswordField : public QLineEdit {
       });
     }
   }
+
+  // The selection stays as the field is left, as a field's does on the
+  // platform the window was designed for; undone, a reader would hear
+  // "unselected" on the way out.
+  void focusOutEvent(QFocusEvent* event) override {
+    if (event->reason() == Qt::PopupFocusReason) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    QFocusEvent left(event->type(), Qt::ActiveWindowFocusReason);
+    QLineEdit::focusOutEvent(&left);
+  }
 };
 
 QFrame* MakePanel(QWidget* parent) {

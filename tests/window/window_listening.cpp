@@ -283,7 +283,8 @@ class WindowListening : public QObject {
 
   // The read-only folder field is entered without its text selected, which
   // a reader would hear before the field and again on the way out; the
-  // password field still selects its text as Tab or Shift+Tab enters it.
+  // password field still selects its text as Tab or Shift+Tab enters it,
+  // and keeps it selected as it is left.
   void fieldsAreEnteredWithoutAStraySelection() {
     StartFolder folder;
     QVERIFY(folder.IsValid());
@@ -303,6 +304,10 @@ class WindowListening : public QObject {
     QTest::keyClick(shown, Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), password);
     QTRY_COMPARE(password->selectedText().size(), 7);
+    // Left, it keeps its selection: undone, a reader would hear it.
+    QTest::keyClick(password, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), shown);
+    QCOMPARE(password->selectedText().size(), 7);
   }
 };
 
