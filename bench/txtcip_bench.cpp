@@ -73,12 +73,15 @@ class BenchWindow : public WindowOperations {
     (button == RunButton::Cipher ? cipherEnabled : restorEnabled) = enabled;
   }
   void EnableControl(WindowControl) override {}
-  void ShowMessage(const std::string& text) override { messages.push_back(text); }
-  ConfirmAnswer Confirm(const std::string&) override {
+  void ShowMessage(const std::string& text, const std::string&) override {
+    messages.push_back(text);
+  }
+  ConfirmAnswer Confirm(const std::string&, const std::string&) override {
     ++confirmations;
     return ConfirmAnswer::Yes;
   }
-  void ShowError(const std::string& text) override { errors.push_back(text); }
+  void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
+  void FocusControl(WindowControl) override {}
   void Close() override {}
 };
 

@@ -30,7 +30,7 @@ void EncryptionRun(SharedState& state, WindowOperations& window, FileServices& f
   // its source's time as it takes its name.
   RunHooks hooks;
   hooks.stopped = [&window](const RunStop& stop) { TellRunStop(stop, window); };
-  hooks.confirm = [&window] { return AskConfirmation(window); };
+  hooks.confirm = [&state, &window] { return AskConfirmation(state, window, RunKind::Encryption); };
   const RunEnd end = run.Run(RunChoices{}, hooks);
   if (!WentThrough(end)) return;
 

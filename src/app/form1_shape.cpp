@@ -4,6 +4,7 @@
 #include "app/folder_scan.h"
 #include "app/restoration_run.h"
 #include "app/row_marks.h"
+#include "app/spoken_messages.h"
 #include "app/start_up.h"
 
 void Form1Shape::InitForm() { ::InitForm(state_, *this, files_, startFolder_); }
@@ -24,16 +25,48 @@ void Form1Shape::SpButtonRestorClick() { RestorationRun(state_, *this, files_); 
 
 void Form1Shape::StartEnabledRun() {
   // At most one run button is ever enabled; with neither, Enter does what a
-  // click on a disabled button does: nothing.
-  if (IsRunButtonEnabled(RunButton::Cipher)) {
-    SpButtonCipherClick();
-  } else if (IsRunButtonEnabled(RunButton::Restor)) {
-    SpButtonRestorClick();
+  // click on a disabled button does: nothing, which a listener would take
+  // for a key that went astray.
+  switch (RunForEnter()) {
+    case EnabledRun::Encryption:
+      SpButtonCipherClick();
+      return;
+    case EnabledRun::Restoration:
+      SpButtonRestorClick();
+      return;
+    case EnabledRun::None:
+      Announce(std::string(SpokenMessages::NoFiles));
+      return;
   }
 }
 
+void Form1Shape::PressFolderEnter() { Announce(FolderEnterReading(RunForEnter(), MarkedRows())); }
+
+void Form1Shape::TellListKeysOnce() {
+  if (listKeysTold_ || CurrentRow() < 0) return;
+  listKeysTold_ = true;
+  Announce(std::string(SpokenMessages::ListKeys));
+}
+
+EnabledRun Form1Shape::RunForEnter() {
+  if (IsRunButtonEnabled(RunButton::Cipher)) return EnabledRun::Encryption;
+  if (IsRunButtonEnabled(RunButton::Restor)) return EnabledRun::Restoration;
+  return EnabledRun::None;
+}
+
+int Form1Shape::MarkedRows() { return MarkedCount(state_, *this); }
+
 bool Form1Shape::PressListKey(ListKey key, KeyModifiers modifiers) {
   const ListKeyDecision decision = DecideListKey(key, modifiers);
+  // The keys that mark act on files: in an empty list a listener hears why
+  // they do nothing.
+  const bool marks = decision.action == ListKeyAction::ToggleCurrentRow ||
+                     decision.action == ListKeyAction::SelectAll ||
+                     decision.action == ListKeyAction::ClearAll;
+  if (marks && state_.FileCount <= 0) {
+    Announce(std::string(SpokenMessages::NoFiles));
+    return true;
+  }
   switch (decision.action) {
     case ListKeyAction::PassOn:
       return false;

@@ -14,6 +14,7 @@
 
 #include "app/list_keys.h"
 #include "app/shared_state.h"
+#include "app/spoken_readings.h"
 #include "app/window_operations.h"
 #include "platform/file_services.h"
 
@@ -43,14 +44,28 @@ class Form1Shape : public WindowOperations {
   void SpButtonRestorClick();
 
   // Enter in the password field or the list: a click on the run button that
-  // is enabled, if one is.
+  // is enabled, if one is; with neither, a listener hears that no file is
+  // listed.
   void StartEnabledRun();
+  // Enter in the folder field, which starts nothing: a listener hears why,
+  // and what Enter starts in the other fields.
+  void PressFolderEnter();
   // A key pressed in the file list; false when the key is not the list's,
   // for the toolkit's own list to handle.
   bool PressListKey(ListKey key, KeyModifiers modifiers);
   // The list has taken the focus other than by a press: it starts at its
   // first file unless a row is current already.
   void ShowStartRow();
+  // A listener has heard the list entered and the row it landed on: the
+  // first time in a run of the program, the list's keys follow, which the
+  // list's description tells but a reader no longer reads once a row has
+  // the focus.
+  void TellListKeysOnce();
+
+  // The run Enter starts, and how many file rows are marked: what the
+  // window's descriptions tell a listener (spoken_readings.h).
+  EnabledRun RunForEnter();
+  int MarkedRows();
 
  protected:
   // Whether the run button is enabled, as the window shows it.
@@ -58,8 +73,14 @@ class Form1Shape : public WindowOperations {
   // Makes `row` the list's current row, highlighted and framed, without a
   // click notification.
   virtual void MakeRowCurrent(int row) = 0;
+  // Tells a listener `text`, which no control shows, as it happens: why a
+  // key did nothing, say.
+  virtual void Announce(const std::string& text) = 0;
 
   SharedState& state_;
   FileServices& files_;
   const std::optional<std::string> startFolder_;
+
+ private:
+  bool listKeysTold_ = false;
 };

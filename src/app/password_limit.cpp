@@ -34,12 +34,12 @@ bool FitsPasswordField(std::string_view text) {
   return length && *length <= PasswordLength;
 }
 
-std::string FittingInsertion(std::string_view before, std::string_view inserted,
-                             std::string_view after) {
+FittedInsertion FittingInsertion(std::string_view before, std::string_view inserted,
+                                 std::string_view after) {
   const std::optional<std::size_t> around = Cp932Length(std::string(before) + std::string(after));
   if (!around) return {};
   std::size_t used = *around;
-  std::string kept;
+  FittedInsertion fitted;
   for (std::size_t at = 0; at < inserted.size();) {
     const std::size_t length =
         std::min(CharacterLength(static_cast<unsigned char>(inserted[at])), inserted.size() - at);
@@ -47,9 +47,12 @@ std::string FittingInsertion(std::string_view before, std::string_view inserted,
     at += length;
     const std::optional<std::size_t> bytes = Cp932Length(character);
     if (!bytes) continue;
-    if (used + *bytes > PasswordLength) break;
+    if (used + *bytes > PasswordLength) {
+      fitted.full = true;
+      break;
+    }
     used += *bytes;
-    kept += character;
+    fitted.kept += character;
   }
-  return kept;
+  return fitted;
 }

@@ -11,9 +11,17 @@
 // Whether `text` can stand in the field.
 bool FitsPasswordField(std::string_view text);
 
+// What the field keeps of an insertion, and whether it was cut.
+struct FittedInsertion {
+  std::string kept;
+  // The field was full before the insertion's end: a character that CP932
+  // can hold was left out for the limit, which the user is then told.
+  bool full = false;
+};
+
 // What the field keeps of `inserted` (typed, pasted or committed by an input
 // method) between `before` and `after`, as a length-limited edit box does:
 // its first characters as long as the whole still fits, leaving out those
 // CP932 cannot hold. Empty when nothing fits.
-std::string FittingInsertion(std::string_view before, std::string_view inserted,
-                             std::string_view after);
+FittedInsertion FittingInsertion(std::string_view before, std::string_view inserted,
+                                 std::string_view after);

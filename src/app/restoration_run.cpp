@@ -11,6 +11,7 @@
 #include "app/run_preconditions.h"
 #include "app/run_report.h"
 #include "app/shared_state.h"
+#include "app/spoken_readings.h"
 #include "app/window_reasons.h"
 #include "platform/text_encoding.h"
 
@@ -32,7 +33,7 @@ std::string NotAnIntegerText(const std::string& line) {
 }  // namespace
 
 void RestorationRun(SharedState& state, WindowOperations& window, FileServices& files) {
-  if (!RunPreconditions(state, window)) return;
+  if (!RunPreconditions(state, window, RunKind::Restoration)) return;
 
   RunEngine run(files, RunKind::Restoration, RunPassword(window));
   // The rows each planned file came from, for DFArray.
@@ -50,8 +51,14 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   // written, so that a wrong entry restores nothing at all; the user has
   // been asked already, before any file was opened.
   RunHooks hooks;
-  hooks.wrongPassword = [&window](const std::vector<std::size_t>&) {
-    window.ShowMessage(std::string(Messages::WrongPassword));
+  // The box names, for a listener, the first file whose password differed,
+  // and the focus then goes where the password is mended.
+  hooks.wrongPassword = [&window, &run](const std::vector<std::size_t>& mismatches) {
+    const std::string first =
+        mismatches.empty() ? std::string() : run.Files()[mismatches.front()].input;
+    window.ShowMessage(std::string(Messages::WrongPassword),
+                       first.empty() ? std::string() : WrongPasswordDescription(first));
+    window.FocusControl(WindowControl::EditPassword);
   };
   hooks.passwordsMatched = [&state] { InitDFArray(state); };
   hooks.stopped = [&window](const RunStop& stop) { TellRunStop(stop, window); };
@@ -65,8 +72,8 @@ void RestorationRun(SharedState& state, WindowOperations& window, FileServices& 
   // A date line that is not an integer stops the times at that file: it
   // and the files after it keep the time of their writing, and the error
   // box tells of it once every file is written.
-  hooks.badDate = [&window](const RunFile&, const std::string& line2) {
-    window.ShowError(NotAnIntegerText(line2));
+  hooks.badDate = [&window](const RunFile& file, const std::string& line2) {
+    window.ShowError(NotAnIntegerText(line2), BadDateDescription(file.input));
   };
   const RunEnd end = run.Run(RunChoices{}, hooks);
   if (!WentThrough(end)) return;

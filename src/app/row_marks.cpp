@@ -28,6 +28,13 @@ std::string RowReading(std::string_view rowText) {
   return reading;
 }
 
+int MarkedCount(const SharedState& state, WindowOperations& window) {
+  int count = 0;
+  for (int row = 0; row < state.FileCount; ++row)
+    if (IsMarked(window.RowText(row))) ++count;
+  return count;
+}
+
 void SelectAllRows(const SharedState& state, WindowOperations& window) {
   MarkAllRows(state, window, MarkOn);
 }

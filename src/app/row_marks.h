@@ -21,6 +21,9 @@ std::string WithMark(std::string_view rowText, char mark);
 // mark byte itself is not read out, since "asterisk" or a pause says little.
 std::string RowReading(std::string_view rowText);
 
+// How many file rows are marked.
+int MarkedCount(const SharedState& state, WindowOperations& window);
+
 void SelectAllRows(const SharedState& state, WindowOperations& window);
 void ClearAllRows(const SharedState& state, WindowOperations& window);
 // Toggles the current row; nothing happens without one or below the files.

@@ -4,6 +4,7 @@
 
 #include "app/messages.h"
 #include "app/row_marks.h"
+#include "app/spoken_readings.h"
 
 bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window) {
   const std::string password = window.PasswordText();
@@ -33,12 +34,15 @@ bool CheckPasswordAndMarks(SharedState& state, WindowOperations& window) {
   return true;
 }
 
-bool AskConfirmation(WindowOperations& window) {
-  return window.Confirm(std::string(Messages::ConfirmRun)) == ConfirmAnswer::Yes;
+bool AskConfirmation(const SharedState& state, WindowOperations& window, RunKind run) {
+  const EnabledRun reading =
+      run == RunKind::Encryption ? EnabledRun::Encryption : EnabledRun::Restoration;
+  return window.Confirm(std::string(Messages::ConfirmRun),
+                        RunReading(reading, MarkedCount(state, window))) == ConfirmAnswer::Yes;
 }
 
-bool RunPreconditions(SharedState& state, WindowOperations& window) {
-  return CheckPasswordAndMarks(state, window) && AskConfirmation(window);
+bool RunPreconditions(SharedState& state, WindowOperations& window, RunKind run) {
+  return CheckPasswordAndMarks(state, window) && AskConfirmation(state, window, run);
 }
 
 std::string RunPassword(WindowOperations& window) {

@@ -158,14 +158,12 @@ inline std::string LabelWords(std::string_view name) {
   return std::string(text);
 }
 
-// What a screen reader tells of a field after its name, when asked: the
-// password's rules, which the two labels beneath it show, and the list's
-// keys, which its own texts leave to the mouse. Empty for the others.
+// What a screen reader tells of the password field after its name, when
+// asked: its rules, which the two labels beneath it show. Empty for the
+// others; the list's description tells its state as well as its keys
+// (spoken_readings.h).
 inline std::string SpokenDescription(std::string_view field) {
   if (field == "EditPassword") return LabelWords("LabelMsg07") + "、" + LabelWords("LabelMsg08");
-  if (field == "ListBox1")
-    return "上下の矢印キー、Home、End で移動、Space で選択／解除、Ctrl+A で全選択、"
-           "Ctrl+Shift+A で選択解除、Enter で暗号化または復元";
   return {};
 }
 

@@ -30,9 +30,20 @@ class WindowOperations {
   virtual void EnableControl(WindowControl control) = 0;
 
   // Each of the three boxes is preceded by the default beep. Texts are UTF-8.
-  virtual void ShowMessage(const std::string& text) = 0;
-  virtual ConfirmAnswer Confirm(const std::string& text) = 0;
-  virtual void ShowError(const std::string& text) = 0;
+  // `description` is what only assistive technology reads of the box, for a
+  // listener whom its text leaves asking which run or which file; empty
+  // where the text says all.
+  virtual void ShowMessage(const std::string& text, const std::string& description) = 0;
+  virtual ConfirmAnswer Confirm(const std::string& text, const std::string& description) = 0;
+  virtual void ShowError(const std::string& text, const std::string& description) = 0;
+  // The boxes whose text says all.
+  void ShowMessage(const std::string& text) { ShowMessage(text, std::string()); }
+  ConfirmAnswer Confirm(const std::string& text) { return Confirm(text, std::string()); }
+  void ShowError(const std::string& text) { ShowError(text, std::string()); }
+
+  // Gives `control` the keyboard focus, for the user to mend what a box
+  // spoke of.
+  virtual void FocusControl(WindowControl control) = 0;
 
   virtual void Close() = 0;
 };

@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,21 +18,26 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "app/list_keys.h"
 #include "app/messages.h"
 #include "app/password_limit.h"
 #include "app/row_marks.h"
+#include "app/spoken_messages.h"
+#include "app/spoken_readings.h"
 #include "app/start_up.h"
 #include "app/window_design.h"
 #include "app/window_placement.h"
@@ -55,6 +61,9 @@ class Cp932LimitValidator : public QValidator {
  public:
   using QValidator::QValidator;
 
+  // Called when an insertion was cut because the field was full.
+  std::function<void()> cut;
+
   State validate(QString& input, int& position) const override {
     if (FitsPasswordField(input.toStdString())) {
       accepted_ = input;
@@ -75,9 +84,11 @@ class Cp932LimitValidator : public QValidator {
     const QString after = input.right(suffix);
     const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
     if (!FitsPasswordField((before + after).toStdString())) return Invalid;
-    const QString kept = QString::fromStdString(
-        FittingInsertion(before.toStdString(), inserted.toStdString(), after.toStdString()));
+    const FittedInsertion fitted =
+        FittingInsertion(before.toStdString(), inserted.toStdString(), after.toStdString());
+    const QString kept = QString::fromStdString(fitted.kept);
     input = before + kept + after;
+    if (fitted.full && cut) cut();
     position = static_cast<int>(before.size() + kept.size());
     accepted_ = input;
     return Acceptable;
@@ -88,15 +99,66 @@ class Cp932LimitValidator : public QValidator {
   mutable QString accepted_;
 };
 
-// Every row of the list is 12 pixels high, the height of the font, so that
-// all 20 rows fit without scrolling.
-class FixedRowHeight : public QStyledItemDelegate {
+// The name a row shows, without its mark: the row's text from its second
+// character on.
+QString ShownName(const QModelIndex& index) { return index.data().toString().mid(1); }
+
+// The rows of the file list. Every row is as high as the font, so that all
+// 20 fit without scrolling. A mark shows as the row's "*" alone: only the
+// current row of the list that has the focus is highlighted, and framed as
+// the list's focus, so that a keyboard user tells the focus from a mark,
+// and sees where the focus is. A row whose name the list's edge cuts shows
+// the whole of it as its tool tip.
+class FileRowDelegate : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  FileRowDelegate(int rowHeight, QObject* parent)
+      : QStyledItemDelegate(parent), rowHeight_(rowHeight) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    return {QStyledItemDelegate::sizeHint(option, index).width(), WindowDesign::RowHeight};
+    return {QStyledItemDelegate::sizeHint(option, index).width(), rowHeight_};
   }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const bool focused = view != nullptr && view->hasFocus() && view->currentIndex() == index;
+    QStyleOptionViewItem shown(option);
+    shown.state.setFlag(QStyle::State_Selected, focused);
+    // The style's own focus frame is faint on the highlight; ours is drawn
+    // below.
+    shown.state.setFlag(QStyle::State_HasFocus, false);
+    QStyledItemDelegate::paint(painter, shown, index);
+    if (!focused) return;
+    // A frame a pixel wide at the design's scale, in the text's colour,
+    // just inside the row.
+    const QColor frame = option.palette.color(QPalette::Active, QPalette::Text);
+    const QRect row = option.rect;
+    painter->fillRect(QRect(row.left(), row.top(), row.width(), 1), frame);
+    painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), frame);
+    painter->fillRect(QRect(row.left(), row.top(), 1, row.height()), frame);
+    painter->fillRect(QRect(row.right(), row.top(), 1, row.height()), frame);
+  }
+
+  // Whether the list's edge cuts the name of the row at `index`.
+  bool IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem shown(option);
+    initStyleOption(&shown, index);
+    const QStyle* style = option.widget != nullptr ? option.widget->style() : QApplication::style();
+    const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &shown, option.widget);
+    return shown.fontMetrics.horizontalAdvance(shown.text) > text.width();
+  }
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip || !index.isValid() || ShownName(index).isEmpty() ||
+        !IsCut(option, index))
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), ShownName(index), view->viewport(), option.rect);
+    return true;
+  }
+
+ private:
+  int rowHeight_;
 };
 
 // The list's name for the key of `event`; the keypad's Enter is Enter.
@@ -143,9 +205,14 @@ KeyModifiers ModifiersOf(const QKeyEvent* event) {
 //
 // The list that takes the focus other than by a press starts at its first
 // file, so that the first key already acts on a row the user sees framed.
+//
+// The current row's whole name shows as a tool tip on the row, while the
+// list has the focus, where the list's edge cuts it.
 class FileListBox : public QListWidget {
  public:
-  using QListWidget::QListWidget;
+  explicit FileListBox(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::currentRowChanged, this, [this] { ShowCurrentName(); });
+  }
 
   // The window whose list this is.
   Form1Shape* form = nullptr;
@@ -155,10 +222,21 @@ class FileListBox : public QListWidget {
     QListWidget::focusInEvent(event);
     // A press picks its own row, and a press below the rows leaves the
     // list without one.
-    if (event->reason() == Qt::MouseFocusReason || form == nullptr) return;
-    form->ShowStartRow();
-    // A reader hears of the list first, then of the row it lands on.
-    QTimer::singleShot(0, this, [this] { TellCurrentRow(this); });
+    if (event->reason() != Qt::MouseFocusReason && form != nullptr) {
+      form->ShowStartRow();
+      // A reader hears of the list first, then of the row it lands on,
+      // then, the first time, the list's keys.
+      QTimer::singleShot(0, this, [this] {
+        TellCurrentRow(this);
+        if (hasFocus()) form->TellListKeysOnce();
+      });
+    }
+    ShowCurrentName();
+  }
+
+  void focusOutEvent(QFocusEvent* event) override {
+    QListWidget::focusOutEvent(event);
+    QToolTip::hideText();
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -207,8 +285,90 @@ class FileListBox : public QListWidget {
     return true;
   }
 
+  // Shows the current row's whole name beside it where the list's edge
+  // cuts it; a key or a click that moves on hides it again.
+  void ShowCurrentName() {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid() || ShownName(current).isEmpty()) {
+      QToolTip::hideText();
+      return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(current);
+    const auto* rows = static_cast<const FileRowDelegate*>(itemDelegate());
+    if (!rows->IsCut(option, current)) {
+      QToolTip::hideText();
+      return;
+    }
+    QToolTip::showText(viewport()->mapToGlobal(option.rect.bottomLeft()), ShownName(current),
+                       viewport(), option.rect);
+  }
+
   // Set from a left press on a row until its release.
   bool pressedOnRow_ = false;
+};
+
+// The folder field shows where the run reads and is never read back. A
+// reader hears it entered once, with its text, so it is entered without
+// selecting that text, and Enter there tells why it starts nothing.
+class FolderField : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+  Form1Shape* form = nullptr;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    // Qt selects a field's text as Tab enters it, and a reader speaks the
+    // selection before the field, and again as it is undone on the way
+    // out.
+    QFocusEvent entered(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&entered);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && form != nullptr && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      form->PressFolderEnter();
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+};
+
+// The password field selects its text as Tab or Shift+Tab enters it, as
+// fields do, once a reader has heard that the field has the focus: Qt
+// selects it before it tells of the focus, and a reader then hears a stray
+// "selected" ahead of the field.
+class PasswordField : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    const bool tabbed =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QFocusEvent entered(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&entered);
+    if (tabbed) {
+      QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) selectAll();
+      });
+    }
+  }
+
+  // The selection stays as the field is left, as a field's does on the
+  // platform the window was designed for; undone, a reader would hear
+  // "unselected" on the way out.
+  void focusOutEvent(QFocusEvent* event) override {
+    if (event->reason() == Qt::PopupFocusReason) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    QFocusEvent left(event->type(), Qt::ActiveWindowFocusReason);
+    QLineEdit::focusOutEvent(&left);
+  }
 };
 
 QFrame* MakePanel(QWidget* parent) {
@@ -333,6 +493,42 @@ QIcon WindowIcon() {
   return icon;
 }
 
+// The boxes' buttons show the focus as plainly as the fields do, in a frame
+// of the highlight's colour two pixels wide: the style's own frame round a
+// focused button is a faint line.
+class PlainFocusStyle : public QProxyStyle {
+ public:
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element != CE_PushButton || !option->state.testFlag(State_HasFocus)) return;
+    painter->save();
+    painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::Highlight), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 2, 2);
+    painter->restore();
+  }
+};
+
+// The factor by which `window` is drawn smaller than its design to fit the
+// primary screen's work area; 1 where it fits. The frame is the window
+// manager's, known only once the window shows: a title bar of the style's
+// height and a border of its frame's width stand in for it.
+double ScreenFitScale(const QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return 1;
+  const QRect area = screen->availableGeometry();
+  const QStyle* style = window.style();
+  const int border = 2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+  return FitScale({.areaWidth = area.width(),
+                   .areaHeight = area.height(),
+                   .top = WindowTop,
+                   .clientWidth = WindowDesign::ClientWidth,
+                   .clientHeight = WindowDesign::ClientHeight,
+                   .frameWidth = border,
+                   .frameHeight = style->pixelMetric(QStyle::PM_TitleBarHeight) + border});
+}
+
 }  // namespace
 
 // Outside the unnamed namespace, since the macro declares the resource's
@@ -356,6 +552,16 @@ TForm1::TForm1(SharedState& state, FileServices& files, std::optional<std::strin
 
 TForm1::~TForm1() = default;
 
+QRect TForm1::Placed(const ControlDesign& design) const {
+  // The edges are scaled, so that controls that touch in the design still
+  // touch.
+  const auto edge = [this](int at) { return qRound(at * fitScale_); };
+  const int left = edge(design.left);
+  const int top = edge(design.top);
+  return {left, top, edge(design.left + design.width) - left,
+          edge(design.top + design.height) - top};
+}
+
 void TForm1::BuildControls() {
   setObjectName("Form1");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -363,14 +569,18 @@ void TForm1::BuildControls() {
                  Qt::WindowCloseButtonHint);
   // Qt scales the window for the screen by itself: geometry stays in the
   // design's pixels, and texts and frames are drawn at the screen's scale.
-  setFixedSize(WindowDesign::ClientWidth, WindowDesign::ClientHeight);
+  // Only a window too large for the screen's work area at that scale is
+  // drawn smaller, every place and the font alike.
+  fitScale_ = ScreenFitScale(*this);
+  setFixedSize(qRound(WindowDesign::ClientWidth * fitScale_),
+               qRound(WindowDesign::ClientHeight * fitScale_));
   setWindowTitle(FromUtf8(WindowDesign::Caption));
   setWindowIcon(WindowIcon());
   QFont windowFont;
   QStringList families;
   for (std::string_view face : WindowDesign::FontFaces) families << FromUtf8(face);
   windowFont.setFamilies(families);
-  windowFont.setPixelSize(WindowDesign::FontPixelHeight);
+  windowFont.setPixelSize(ScaledDown(WindowDesign::FontPixelHeight, fitScale_));
   setFont(windowFont);
 
   for (const ControlDesign& design : WindowDesign::Controls) {
@@ -378,7 +588,7 @@ void TForm1::BuildControls() {
                                                : findChild<QWidget*>(FromUtf8(design.parent));
     QWidget* widget = MakeControl(design, parent);
     widget->setObjectName(FromUtf8(design.name));
-    widget->setGeometry(design.left, design.top, design.width, design.height);
+    widget->setGeometry(Placed(design));
     if (design.colour) SetTextColour(widget, ToQColor(*design.colour));
     if (design.background) SetBackground(widget, ToQColor(*design.background));
     if (design.bold || design.underlined) SetFontStyle(widget, design.bold, design.underlined);
@@ -390,7 +600,6 @@ void TForm1::BuildControls() {
     if (design.kind == ControlKind::Edit || design.kind == ControlKind::ListBox) {
       const QString caption = FromUtf8(WindowDesign::CaptionOf(design.name));
       widget->setAccessibleName(caption);
-      widget->setAccessibleDescription(FromUtf8(WindowDesign::SpokenDescription(design.name)));
       // The caption is the field's label for assistive technology too.
       const auto labels = parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
       for (QLabel* label : labels)
@@ -441,6 +650,7 @@ void TForm1::BuildControls() {
   setTabOrder(EditPassword, Edit1);
   setTabOrder(Edit1, ListBox1);
   EditPassword->setFocus();
+  UpdateDescriptions();
 }
 
 QWidget* TForm1::MakeControl(const ControlDesign& design, QWidget* parent) {
@@ -457,19 +667,26 @@ QWidget* TForm1::MakeControl(const ControlDesign& design, QWidget* parent) {
       if (design.name == "SpButtonExit") {
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
         button->setIcon(ExitButtonIcon());
-        button->setIconSize({WindowDesign::ExitPictureSize, WindowDesign::ExitPictureSize});
+        const int side = ScaledDown(WindowDesign::ExitPictureSize, fitScale_);
+        button->setIconSize({side, side});
       }
       return button;
     }
     case ControlKind::Edit: {
-      auto* edit = new QLineEdit(parent);
       if (design.name == "EditPassword") {
-        edit->setValidator(new Cp932LimitValidator(edit));
+        auto* edit = new PasswordField(parent);
+        auto* validator = new Cp932LimitValidator(edit);
+        // A key or a paste the full field cuts would go unheard.
+        validator->cut = [this] { Announce(std::string(SpokenMessages::PasswordFull)); };
+        edit->setValidator(validator);
         edit->setEchoMode(QLineEdit::Password);
         // Styles pick their own password character (often a bullet); this
         // field shows an asterisk on every style.
         edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+        return edit;
       }
+      auto* edit = new FolderField(parent);
+      edit->form = this;
       return edit;
     }
     case ControlKind::ListBox:
@@ -487,7 +704,7 @@ QListWidget* TForm1::MakeFileList(QWidget* parent) {
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list->setUniformItemSizes(true);
-  list->setItemDelegate(new FixedRowHeight(list));
+  list->setItemDelegate(new FileRowDelegate(ScaledDown(WindowDesign::RowHeight, fitScale_), list));
   for (int row = 0; row < FileLimit; ++row) {
     auto* item = new QListWidgetItem(list);
     item->setData(Qt::UserRole, QByteArray());
@@ -511,7 +728,24 @@ void TForm1::ConnectEvents() {
   connect(SpButtonCipher, &QToolButton::clicked, this, [this] { SpButtonCipherClick(); });
   connect(SpButtonRestor, &QToolButton::clicked, this, [this] { SpButtonRestorClick(); });
   connect(EditPassword, &QLineEdit::returnPressed, this, [this] { StartEnabledRun(); });
+  connect(EditPassword, &QLineEdit::textChanged, this, [this] { UpdateDescriptions(); });
 }
+
+void TForm1::UpdateDescriptions() {
+  // Qt tells every description set as a change, and this runs for every
+  // row that a select-all changes.
+  const auto describe = [](QWidget* widget, const std::string& description) {
+    const QString text = FromUtf8(description);
+    if (widget->accessibleDescription() != text) widget->setAccessibleDescription(text);
+  };
+  const EnabledRun run = RunForEnter();
+  const int marked = MarkedRows();
+  describe(this, WindowDescription(run, marked));
+  describe(ListBox1, ListDescription(run, marked));
+  describe(EditPassword, PasswordDescription(PasswordText().size()));
+}
+
+void TForm1::Announce(const std::string& text) { TellReader(this, FromUtf8(text)); }
 
 bool TForm1::IsRunButtonEnabled(RunButton button) {
   return (button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor)->isEnabled();
@@ -533,7 +767,7 @@ void TForm1::FormCreate() {
   // fixed distance below its top. The screen's own origin counts, since with
   // several monitors the primary one need not be the desktop's top left.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
+    const QRect area = screen->availableGeometry();
     move(area.x() + WindowLeft(area.width(), frameGeometry().width()), area.y() + WindowTop);
   }
   ::FormCreate(state_, *this, files_, startFolder_);
@@ -571,6 +805,7 @@ void TForm1::SetRowText(int row, const std::string& text) {
   item->setData(Qt::AccessibleTextRole, QString::fromUtf8(RowReading(text)));
   if (!bytes.isEmpty() && bytes.startsWith('*') != wasMarked)
     TellRowMarkChanged(ListBox1, row, !wasMarked);
+  UpdateDescriptions();
 }
 
 int TForm1::CurrentRow() { return ListBox1->currentRow(); }
@@ -587,6 +822,7 @@ std::string TForm1::PasswordText() {
 
 void TForm1::EnableRunButton(RunButton button, bool enabled) {
   (button == RunButton::Cipher ? SpButtonCipher : SpButtonRestor)->setEnabled(enabled);
+  UpdateDescriptions();
 }
 
 void TForm1::EnableControl(WindowControl control) {
@@ -597,12 +833,23 @@ void TForm1::EnableControl(WindowControl control) {
   }
 }
 
+void TForm1::FocusControl(WindowControl control) {
+  // A window that is not active yet gives the control the focus once it
+  // is, which it becomes again as a box closes.
+  (control == WindowControl::EditPassword ? static_cast<QWidget*>(EditPassword) : LabelMsg02)
+      ->setFocus(Qt::OtherFocusReason);
+}
+
 int TForm1::AskUser(QMessageBox::Icon icon, const QString& caption, const std::string& text,
-                    const QStringList& buttons) {
+                    const std::string& description, const QStringList& buttons) {
   QApplication::beep();
   QMessageBox box(icon, caption, FromUtf8(text), QMessageBox::NoButton, this);
   // File names in a report are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);
+  // A reader hears a box as its caption and text; its icon says nothing,
+  // so an error box names itself one.
+  if (icon == QMessageBox::Critical)
+    box.setAccessibleName(caption + FromUtf8(SpokenMessages::ErrorName));
   QList<QPushButton*> added;
   for (qsizetype i = 0; i < buttons.size(); ++i) {
     // The last of several buttons is the one that backs out.
@@ -612,6 +859,11 @@ int TForm1::AskUser(QMessageBox::Icon icon, const QString& caption, const std::s
   }
   box.setDefaultButton(added.front());
   box.setEscapeButton(added.back());
+  // A style is set on each button: a widget's style is not its children's.
+  if (boxButtonStyle_ == nullptr) boxButtonStyle_ = std::make_unique<PlainFocusStyle>();
+  for (QPushButton* button : added) button->setStyle(boxButtonStyle_.get());
+  // Readers speak a box's description after its text.
+  if (!description.empty()) box.setAccessibleDescription(FromUtf8(description));
   box.exec();
   for (qsizetype i = 0; i < added.size(); ++i) {
     if (box.clickedButton() == added[i]) return static_cast<int>(i);
@@ -619,19 +871,21 @@ int TForm1::AskUser(QMessageBox::Icon icon, const QString& caption, const std::s
   return static_cast<int>(added.size() - 1);
 }
 
-void TForm1::ShowMessage(const std::string& text) {
+void TForm1::ShowMessage(const std::string& text, const std::string& description) {
   // An information message shows its text alone, without an icon.
-  AskUser(QMessageBox::NoIcon, FromUtf8(Messages::AppTitle), text, {FromUtf8(Messages::OkButton)});
+  AskUser(QMessageBox::NoIcon, FromUtf8(Messages::AppTitle), text, description,
+          {FromUtf8(Messages::OkButton)});
 }
 
-ConfirmAnswer TForm1::Confirm(const std::string& text) {
-  const int chosen = AskUser(QMessageBox::Question, FromUtf8(Messages::ConfirmCaption), text,
-                             {FromUtf8(Messages::ConfirmYes), FromUtf8(Messages::ConfirmCancel)});
+ConfirmAnswer TForm1::Confirm(const std::string& text, const std::string& description) {
+  const int chosen =
+      AskUser(QMessageBox::Question, FromUtf8(Messages::ConfirmCaption), text, description,
+              {FromUtf8(Messages::ConfirmYes), FromUtf8(Messages::ConfirmCancel)});
   return chosen == 0 ? ConfirmAnswer::Yes : ConfirmAnswer::Cancel;
 }
 
-void TForm1::ShowError(const std::string& text) {
-  AskUser(QMessageBox::Critical, FromUtf8(Messages::AppTitle), text,
+void TForm1::ShowError(const std::string& text, const std::string& description) {
+  AskUser(QMessageBox::Critical, FromUtf8(Messages::AppTitle), text, description,
           {FromUtf8(Messages::OkButton)});
 }
 

@@ -7,6 +7,7 @@
 
 #include <QMessageBox>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "app/form1_shape.h"
@@ -20,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QKeyEvent;
 class QListWidget;
+class QStyle;
 class QToolButton;
 
 class TForm1 : public QWidget, public Form1Shape {
@@ -37,6 +39,10 @@ class TForm1 : public QWidget, public Form1Shape {
   void SpButtonAllSelectClick() override;
   void SpButtonAllClearClick() override;
 
+  using WindowOperations::Confirm;
+  using WindowOperations::ShowError;
+  using WindowOperations::ShowMessage;
+
   std::string RowText(int row) override;
   void SetRowText(int row, const std::string& text) override;
   int CurrentRow() override;
@@ -44,15 +50,21 @@ class TForm1 : public QWidget, public Form1Shape {
   std::string PasswordText() override;
   void EnableRunButton(RunButton button, bool enabled) override;
   void EnableControl(WindowControl control) override;
-  void ShowMessage(const std::string& text) override;
-  ConfirmAnswer Confirm(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(const std::string& text, const std::string& description) override;
+  ConfirmAnswer Confirm(const std::string& text, const std::string& description) override;
+  void ShowError(const std::string& text, const std::string& description) override;
+  void FocusControl(WindowControl control) override;
   void Close() override;
+
+  // The factor, at most 1, by which the window is drawn smaller than its
+  // design so that it fits the screen's work area; 1 where it fits.
+  double FitScale() const { return fitScale_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   bool IsRunButtonEnabled(RunButton button) override;
   void MakeRowCurrent(int row) override;
+  void Announce(const std::string& text) override;
 
  private:
   void BuildControls();
@@ -61,11 +73,21 @@ class TForm1 : public QWidget, public Form1Shape {
   template <typename Widget>
   Widget* Find(const char* name);
   void ConnectEvents();
+  // The design's place of a control at the window's scale.
+  QRect Placed(const ControlDesign& design) const;
+  // The descriptions a listener hears of the window, the list and the
+  // password field, told anew as marks, runs and the password change.
+  void UpdateDescriptions();
   // The one place that opens a message box: beeps, shows the box modally and
   // returns the index of the button chosen. Closing the box counts as its
-  // last button.
+  // last button. `description` is what only assistive technology reads of
+  // it, on the box and on the button that has the focus.
   int AskUser(QMessageBox::Icon icon, const QString& caption, const std::string& text,
-              const QStringList& buttons);
+              const std::string& description, const QStringList& buttons);
+
+  double fitScale_ = 1;
+  // The style of the boxes' buttons, which shows their focus plainly.
+  std::unique_ptr<QStyle> boxButtonStyle_;
 
   QFrame* PanelBar = nullptr;
   QFrame* Panel1 = nullptr;

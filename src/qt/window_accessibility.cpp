@@ -14,6 +14,8 @@ namespace {
 
 QAccessible::UpdateHandler earlier = nullptr;
 bool installed = false;
+// Set while the window tells of a change of a mark.
+bool tellingMark = false;
 void Masking(QAccessibleEvent* event);
 
 // The field's own mask character, as it draws it.
@@ -44,7 +46,27 @@ void Pass(QAccessibleEvent* event) {
   QAccessible::installUpdateHandler(Masking);
 }
 
+// Whether `event` is one of the file list's own selection events. The list
+// is one of many choices whose selection is its marks; its view's selection
+// follows the current row instead, and a reader told of it would hear
+// "selected" and "unselected" for rows whose mark did not change.
+bool IsListSelection(const QAccessibleEvent& event) {
+  switch (event.type()) {
+    case QAccessible::Selection:
+    case QAccessible::SelectionAdd:
+    case QAccessible::SelectionRemove:
+    case QAccessible::SelectionWithin:
+      break;
+    default:
+      return false;
+  }
+  const QObject* object = event.object();
+  return object != nullptr && qobject_cast<const QListWidget*>(object) != nullptr &&
+         object->objectName() == QLatin1String("ListBox1");
+}
+
 void Masking(QAccessibleEvent* event) {
+  if (!tellingMark && IsListSelection(*event)) return;
   const QLineEdit* field = HiddenField(*event);
   if (field == nullptr) {
     Pass(event);
@@ -190,15 +212,106 @@ class FileListAccessible : public QAccessibleWidget {
   mutable std::vector<QAccessibleInterface*> rows_;
 };
 
-// The window's own class is answered as a top-level window, and its file
-// list as the list of its files.
+// A one-line field as a reader hears it. Qt's own interface for a line edit
+// hands the text of a password field out as nothing at all, so that a
+// reader moving the cursor there hears "blank" where the field shows its
+// asterisks, and calls a read-only field editable as well. This one hands
+// out what the field shows: for the password field its mask characters,
+// one for each character typed, never the characters themselves.
+class LineFieldAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit LineFieldAccessible(QLineEdit* field)
+      : QAccessibleWidget(field, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return Field()->displayText();
+    return QAccessibleWidget::text(kind);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    const QLineEdit* field = Field();
+    state.readOnly = field->isReadOnly();
+    state.editable = !field->isReadOnly();
+    state.passwordEdit = field->echoMode() != QLineEdit::Normal;
+    state.selectableText = true;
+    return state;
+  }
+
+  void selection(int index, int* start, int* end) const override {
+    *start = 0;
+    *end = 0;
+    if (index != 0 || !Field()->hasSelectedText()) return;
+    *start = Field()->selectionStart();
+    *end = Field()->selectionEnd();
+  }
+  int selectionCount() const override { return Field()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int index) override {
+    if (index == 0) Field()->deselect();
+  }
+  void setSelection(int index, int start, int end) override {
+    if (index == 0) Field()->setSelection(start, end - start);
+  }
+  int cursorPosition() const override { return Field()->cursorPosition(); }
+  void setCursorPosition(int position) override { Field()->setCursorPosition(position); }
+  QString text(int start, int end) const override {
+    const QString shown = Field()->displayText();
+    if (start < 0 || end < start || start > shown.size()) return {};
+    return shown.mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(Field()->displayText().size()); }
+  // Measured from the cursor, the one place the field tells: the shown
+  // text scrolls within the field.
+  QRect characterRect(int offset) const override {
+    const QLineEdit* field = Field();
+    const QString shown = field->displayText();
+    if (offset < 0 || offset >= shown.size()) return {};
+    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QFontMetrics metrics = field->fontMetrics();
+    const int at = field->cursorPosition();
+    const int left = offset >= at
+                         ? cursor.x() + metrics.horizontalAdvance(shown.mid(at, offset - at))
+                         : cursor.x() - metrics.horizontalAdvance(shown.mid(offset, at - offset));
+    const QRect place(left, cursor.y(), metrics.horizontalAdvance(shown.at(offset)),
+                      cursor.height());
+    return {field->mapToGlobal(place.topLeft()), place.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return Field()->cursorPositionAt(Field()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int start, int) override { Field()->setCursorPosition(start); }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return {};
+  }
+
+ private:
+  QLineEdit* Field() const { return static_cast<QLineEdit*>(widget()); }
+};
+
+// The window's own class is answered as a top-level window, its file list as
+// the list of its files, its two fields as they show, and the panels of its
+// tool bar as panels a reader passes over, not as unnamed frames.
 QAccessibleInterface* WindowParts(const QString& className, QObject* object) {
   if (!object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String("TForm1"))
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return new QAccessibleWidget(widget, QAccessible::Window);
   if (className == QLatin1String("QListWidget") &&
       object->objectName() == QLatin1String("ListBox1"))
     return new FileListAccessible(static_cast<QListWidget*>(object));
+  if (auto* field = qobject_cast<QLineEdit*>(object);
+      field != nullptr && field->window()->objectName() == QLatin1String("Form1"))
+    return new LineFieldAccessible(field);
+  if (className == QLatin1String("QFrame") &&
+      widget->window()->objectName() == QLatin1String("Form1"))
+    return new QAccessibleWidget(widget, QAccessible::Pane);
   return nullptr;
 }
 
@@ -209,6 +322,7 @@ class NoticeAccessible : public QAccessibleInterface {
   explicit NoticeAccessible(QWidget* window) : window_(window) {}
 
   void SetText(const QString& text) { text_ = text; }
+  void SetWindow(QWidget* window) { window_ = window; }
 
   bool isValid() const override { return window_ != nullptr; }
   QObject* object() const override { return nullptr; }
@@ -240,12 +354,14 @@ class NoticeAccessible : public QAccessibleInterface {
 
 void TellReader(QWidget* window, const QString& text) {
   if (!QAccessible::isActive()) return;
-  // One notice for the process, made once, kept by Qt's registry.
+  // One notice for the process, made once, kept by Qt's registry; it
+  // belongs to the window that tells.
   static NoticeAccessible* notice = [window] {
     auto* made = new NoticeAccessible(window);
     QAccessible::registerAccessibleInterface(made);
     return made;
   }();
+  notice->SetWindow(window);
   // Hidden first, so that a reader hears each notice as a new one.
   QAccessibleEvent hidden(notice, QAccessible::ObjectHide);
   QAccessible::updateAccessibility(&hidden);
@@ -256,9 +372,15 @@ void TellReader(QWidget* window, const QString& text) {
 
 void TellRowMarkChanged(QListWidget* list, int row, bool marked) {
   if (!QAccessible::isActive()) return;
+  tellingMark = true;
   QAccessibleEvent event(list, marked ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
   event.setChild(row);
   QAccessible::updateAccessibility(&event);
+  tellingMark = false;
+  // The row's reading names its mark too.
+  QAccessibleEvent renamed(list, QAccessible::NameChanged);
+  renamed.setChild(row);
+  QAccessible::updateAccessibility(&renamed);
 }
 
 void TellCurrentRow(QListWidget* list) {

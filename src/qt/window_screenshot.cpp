@@ -1,6 +1,7 @@
 // Renders the window as the README shows it: started over a folder with a
-// few text files, one of them marked and a password typed, framed by a title
-// bar drawn by the style. Writes the PNG named on the command line.
+// few text files, the first of them clicked (marked and current, the list
+// with the focus) and a password typed, framed by a title bar drawn by the
+// style. Writes the PNG named on the command line.
 
 #include <QApplication>
 #include <QDir>
@@ -58,6 +59,10 @@ int main(int argc, char* argv[]) {
   area.resize(frame->sizeHint() + QSize(40, 40));
   area.show();
   frame->show();
+  // The list has the focus, as after the click on its first row, so that
+  // its current row shows framed.
+  QApplication::setActiveWindow(&area);
+  form.findChild<QListWidget*>("ListBox1")->setFocus(Qt::MouseFocusReason);
   QApplication::processEvents();
   const bool saved = frame->grab().save(QString::fromLocal8Bit(argv[1]));
   frame->setWidget(nullptr);

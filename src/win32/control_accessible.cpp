@@ -2,7 +2,10 @@
 
 #include <oleacc.h>
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -12,6 +15,69 @@ bool IsSelf(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CH
 BSTR Allocated(const std::wstring& text) {
   return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
+
+// The child identifiers of several selected rows, as get_accSelection hands
+// them out.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+class ChildEnumeration final : public IEnumVARIANT {
+ public:
+  explicit ChildEnumeration(std::vector<LONG> children, ULONG next = 0)
+      : children_(std::move(children)), next_(next) {}
+  ChildEnumeration(const ChildEnumeration&) = delete;
+  ChildEnumeration& operator=(const ChildEnumeration&) = delete;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (IsEqualIID(id, __uuidof(IUnknown)) || IsEqualIID(id, __uuidof(IEnumVARIANT))) {
+      *object = static_cast<IEnumVARIANT*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    return static_cast<ULONG>(InterlockedIncrement(&references_));
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, VARIANT* items, ULONG* fetched) override {
+    if (items == nullptr) return E_POINTER;
+    ULONG given = 0;
+    for (; given < count && next_ < children_.size(); ++given, ++next_) {
+      VariantInit(&items[given]);
+      items[given].vt = VT_I4;
+      items[given].lVal = children_[next_];
+    }
+    if (fetched != nullptr) *fetched = given;
+    return given == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    next_ = std::min<std::size_t>(next_ + count, children_.size());
+    return next_ < children_.size() ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumVARIANT** copy) override {
+    if (copy == nullptr) return E_POINTER;
+    *copy = new (std::nothrow) ChildEnumeration(children_, static_cast<ULONG>(next_));
+    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  ~ChildEnumeration() = default;
+
+  LONG references_ = 1;
+  std::vector<LONG> children_;
+  std::size_t next_;
+};
+#pragma GCC diagnostic pop
 
 // A COM object is destroyed by its own Release, never through a pointer to
 // its interface, which therefore has no virtual destructor.
@@ -127,16 +193,15 @@ class ControlAccessible final : public IAccessible {
       if (facts_.role != ROLE_SYSTEM_PUSHBUTTON) bits |= STATE_SYSTEM_FOCUSABLE;
       if (facts_.protectedText) bits |= STATE_SYSTEM_PROTECTED;
       if (facts_.readOnly) bits |= STATE_SYSTEM_READONLY;
+      if (facts_.rowMarked) bits |= STATE_SYSTEM_MULTISELECTABLE;
       state->lVal = bits;
       return S_OK;
     }
     const int row = Row(child);
     if (row < 0) return E_INVALIDARG;
-    bits = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
-    if (facts_.rowCurrent(row)) {
-      bits |= STATE_SYSTEM_SELECTED;
-      if (GetFocus() == window_) bits |= STATE_SYSTEM_FOCUSED;
-    }
+    bits = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_MULTISELECTABLE | STATE_SYSTEM_FOCUSABLE;
+    if (facts_.rowMarked && facts_.rowMarked(row)) bits |= STATE_SYSTEM_SELECTED;
+    if (facts_.rowCurrent(row) && GetFocus() == window_) bits |= STATE_SYSTEM_FOCUSED;
     state->lVal = bits;
     return S_OK;
   }
@@ -155,16 +220,40 @@ class ControlAccessible final : public IAccessible {
     *shortcut = nullptr;
     return S_FALSE;
   }
+  // The list that has the focus gives it to its current row.
   HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* focus) override {
     if (focus == nullptr) return E_POINTER;
     VariantInit(focus);
     if (GetFocus() != window_) return S_FALSE;
     focus->vt = VT_I4;
     focus->lVal = CHILDID_SELF;
+    if (facts_.rowCount && facts_.rowCurrent) {
+      for (int row = 0; row < facts_.rowCount(); ++row)
+        if (facts_.rowCurrent(row)) focus->lVal = row + 1;
+    }
     return S_OK;
   }
+  // The marked rows: none, one by its identifier, or several as an
+  // enumeration of their identifiers.
   HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* selection) override {
-    return standard_ != nullptr ? standard_->get_accSelection(selection) : S_FALSE;
+    if (!facts_.rowMarked)
+      return standard_ != nullptr ? standard_->get_accSelection(selection) : S_FALSE;
+    if (selection == nullptr) return E_POINTER;
+    VariantInit(selection);
+    std::vector<LONG> marked;
+    for (int row = 0; row < facts_.rowCount(); ++row)
+      if (facts_.rowMarked(row)) marked.push_back(row + 1);
+    if (marked.empty()) return S_FALSE;
+    if (marked.size() == 1) {
+      selection->vt = VT_I4;
+      selection->lVal = marked.front();
+      return S_OK;
+    }
+    auto* children = new (std::nothrow) ChildEnumeration(std::move(marked));
+    if (children == nullptr) return E_OUTOFMEMORY;
+    selection->vt = VT_UNKNOWN;
+    selection->punkVal = children;
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override {
     return standard_ != nullptr ? standard_->get_accDefaultAction(child, action) : S_FALSE;

@@ -6,8 +6,12 @@
 // "Password", its text never handed out), the folder field and the file
 // list (named by their captions, each row read as its file name and mark).
 // The object answers for the control's name, role and state, and for the
-// list's rows; everything else (place, focus, navigation) is the system's
-// standard object for the control.
+// list's rows and selection; everything else (place, navigation) is the
+// system's standard object for the control.
+//
+// The list is one of many choices whose selection is its marks: a marked
+// row is a selected one, and the current row is the focused one, as in the
+// Qt window.
 
 #include <windows.h>
 
@@ -25,11 +29,13 @@ struct AccessibleFacts {
   bool protectedText = false;
   // A field the user reads but does not edit.
   bool readOnly = false;
-  // The rows of a list: how many, what each reads as (0-based), and
-  // whether it is the current row. Left empty for a control without rows.
+  // The rows of a list: how many, what each reads as (0-based), whether it
+  // is the current row and whether it is marked. Left empty for a control
+  // without rows.
   std::function<int()> rowCount;
   std::function<std::wstring(int)> rowReading;
   std::function<bool(int)> rowCurrent;
+  std::function<bool(int)> rowMarked;
 };
 
 // The answer to WM_GETOBJECT for `window`: an object built from `facts`

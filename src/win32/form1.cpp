@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "app/password_limit.h"
 #include "app/row_marks.h"
+#include "app/spoken_readings.h"
 #include "app/start_up.h"
 #include "app/window_design.h"
 #include "app/window_placement.h"
@@ -169,6 +170,12 @@ LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS: {
       const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
       if (!press->pressing) press->form->ShowStartRow();
+      press->form->ListFocusChanged();
+      return result;
+    }
+    case WM_KILLFOCUS: {
+      const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+      press->form->ListFocusChanged();
       return result;
     }
     case WM_LBUTTONUP: {
@@ -231,10 +238,12 @@ void InsertWhatFits(HWND edit, const std::wstring& inserted) {
   const std::wstring text = WindowText(edit);
   start = std::min<DWORD>(start, static_cast<DWORD>(text.size()));
   end = std::clamp<DWORD>(end, start, static_cast<DWORD>(text.size()));
-  const std::string kept = FittingInsertion(Utf8FromWide(text.substr(0, start)),
-                                            Utf8FromWide(inserted), Utf8FromWide(text.substr(end)));
-  if (kept.empty()) return;
-  const std::wstring wide = WideFromUtf8(kept);
+  const FittedInsertion fitted = FittingInsertion(
+      Utf8FromWide(text.substr(0, start)), Utf8FromWide(inserted), Utf8FromWide(text.substr(end)));
+  // A full field beeps at what it cuts, as the edit box's own limit does.
+  if (fitted.full) MessageBeep(MB_OK);
+  if (fitted.kept.empty()) return;
+  const std::wstring wide = WideFromUtf8(fitted.kept);
   SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
@@ -357,7 +366,7 @@ TForm1::TForm1(SharedState& state, FileServices& files, std::optional<std::strin
   CreateWindowExW(0, FormClass, WideFromUtf8(WindowDesign::Caption).c_str(), FormStyle,
                   CW_USEDEFAULT, CW_USEDEFAULT, designSize.cx, designSize.cy, nullptr, nullptr,
                   GetModuleHandleW(nullptr), this);
-  dpi_ = DpiOf(Form1);
+  dpi_ = FittingDpi(Form1, DpiOf(Form1));
   const SIZE outer = OuterSize(Scaled(WindowDesign::ClientWidth, dpi_),
                                Scaled(WindowDesign::ClientHeight, dpi_), FormStyle, dpi_);
   SetWindowPos(Form1, nullptr, 0, 0, outer.cx, outer.cy,
@@ -484,6 +493,20 @@ void TForm1::BuildControls() {
   // at all.
   for (const auto& [control, design] : built_)
     if (design->hintShown) AddTooltip(control, WideFromUtf8(design->hint).c_str());
+  // The current row's whole name shows beside the row as the row becomes
+  // current, not where the mouse happens to be: a tool tip that the window
+  // places and shows itself.
+  nameTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, Form1, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  TTTOOLINFOW name{};
+  name.cbSize = TTTOOLINFOW_V2_SIZE;
+  name.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  name.hwnd = ListBox1;
+  name.uId = 1;
+  name.lpszText = tipText_.data();
+  SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&name));
   ApplyScale(dpi_);
 }
 
@@ -524,8 +547,9 @@ HWND TForm1::MakeControl(const ControlDesign& design, HWND parent, int id) {
     }
     case ControlKind::ListBox: {
       HWND list = CreateControl(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                                WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, parent,
-                                id, place);
+                                WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                    LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                                parent, id, place);
       if (list != nullptr) {
         auto press = std::make_unique<ListPress>(ListPress{this});
         if (SetWindowSubclass(list, ListProc, 0, reinterpret_cast<DWORD_PTR>(press.get())))
@@ -598,6 +622,35 @@ void TForm1::ApplyScale(UINT dpi) {
   InvalidateRect(Form1, nullptr, TRUE);
 }
 
+namespace {
+
+// The work area of the primary monitor, where the window is placed.
+RECT PrimaryWorkArea() {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info))
+    return info.rcWork;
+  return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+}  // namespace
+
+UINT TForm1::FittingDpi(HWND window, UINT monitorDpi) {
+  const RECT area = PrimaryWorkArea();
+  // The frame is drawn at the monitor's scale whatever the controls' is.
+  const SIZE frame =
+      OuterSize(0, 0, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), monitorDpi);
+  const double scale = FitScale({.areaWidth = area.right - area.left,
+                                 .areaHeight = area.bottom - area.top,
+                                 .top = Scaled(WindowTop, monitorDpi),
+                                 .clientWidth = Scaled(WindowDesign::ClientWidth, monitorDpi),
+                                 .clientHeight = Scaled(WindowDesign::ClientHeight, monitorDpi),
+                                 .frameWidth = frame.cx,
+                                 .frameHeight = frame.cy});
+  if (scale >= 1) return monitorDpi;
+  return static_cast<UINT>(std::max(1.0, monitorDpi * scale));
+}
+
 void TForm1::FitClientArea() {
   // The frame's size at a scale is the system's business, and a frame drawn
   // at another scale than the one asked for (the window not yet on the new
@@ -635,18 +688,23 @@ LRESULT TForm1::AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam) {
   AccessibleFacts facts;
   const std::wstring caption = WideFromUtf8(WindowDesign::CaptionOf(design->name));
   facts.name = [caption] { return caption; };
-  const std::wstring description = WideFromUtf8(WindowDesign::SpokenDescription(design->name));
-  facts.description = [description] { return description; };
   if (control == EditPassword) {
     facts.role = ROLE_SYSTEM_TEXT;
     facts.protectedText = true;
+    // How much is typed, asked anew each time, and the field's rules.
+    facts.description = [this] { return WideFromUtf8(PasswordDescription(PasswordText().size())); };
   } else if (control == ListBox1) {
     facts.role = ROLE_SYSTEM_LIST;
+    // The list's keys and what Enter starts now.
+    facts.description = [this] {
+      return WideFromUtf8(ListDescription(RunForEnter(), MarkedRows()));
+    };
     // A reader hears as many rows as there are files; the empty rows drawn
     // below them are none.
     facts.rowCount = [this] { return state_.FileCount; };
     facts.rowReading = [this](int row) { return WideFromUtf8(RowReading(RowText(row))); };
     facts.rowCurrent = [this](int row) { return CurrentRow() == row; };
+    facts.rowMarked = [this](int row) { return IsMarked(RowText(row)); };
   } else {
     facts.role = ROLE_SYSTEM_TEXT;
     facts.readOnly = control == Edit1;
@@ -659,6 +717,82 @@ void TForm1::MakeRowCurrent(int row) {
   // The list box repaints the row it highlights without its focus
   // rectangle; the next paint draws the row whole.
   InvalidateRect(ListBox1, nullptr, TRUE);
+  // A reader follows the focus to the row it lands on.
+  if (GetFocus() == ListBox1 && row >= 0 && row < state_.FileCount)
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, ListBox1, OBJID_CLIENT, static_cast<LONG>(row) + 1);
+  ShowCurrentName();
+}
+
+void TForm1::ListFocusChanged() {
+  InvalidateRect(ListBox1, nullptr, TRUE);
+  ShowCurrentName();
+}
+
+void TForm1::Announce(const std::string& /*text*/) {
+  // Active Accessibility has no notice that a reader speaks as it comes;
+  // what the notices tell is in the list's and the password field's
+  // descriptions, which a reader reads when asked.
+}
+
+void TForm1::DrawRow(const DRAWITEMSTRUCT& item) {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  const bool focused = GetFocus() == ListBox1 && (item.itemState & ODS_SELECTED) != 0;
+  HDC dc = item.hDC;
+  FillRect(dc, &item.rcItem, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const auto row = static_cast<int>(item.itemID);
+  const std::wstring text = WideFromUtf8(RowText(row));
+  HGDIOBJ oldFont = SelectObject(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  RECT place = item.rcItem;
+  place.left += Scaled(2, dpi_);
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(dc, oldFont);
+  // The focus is a frame in the text's colour, as wide as the scale's
+  // pixel: the list box's own dotted one is faint on the highlight.
+  if (focused) {
+    HBRUSH frame = GetSysColorBrush(COLOR_WINDOWTEXT);
+    RECT edge = item.rcItem;
+    for (int i = 0; i < std::max(1, Scaled(1, dpi_)); ++i) {
+      FrameRect(dc, &edge, frame);
+      InflateRect(&edge, -1, -1);
+    }
+  }
+}
+
+void TForm1::ShowCurrentName() {
+  const int row = CurrentRow();
+  const std::string text = RowText(row);
+  RECT item{};
+  bool cut = false;
+  if (GetFocus() == ListBox1 && row >= 0 && row < state_.FileCount && text.size() > 1 &&
+      SendMessageW(ListBox1, LB_GETITEMRECT, static_cast<WPARAM>(row),
+                   reinterpret_cast<LPARAM>(&item)) != LB_ERR) {
+    HDC dc = GetDC(ListBox1);
+    HGDIOBJ old = SelectObject(dc, font_);
+    const std::wstring shown = WideFromUtf8(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(ListBox1, dc);
+    cut = size.cx > item.right - item.left - Scaled(2, dpi_);
+  }
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = ListBox1;
+  tool.uId = 1;
+  if (!cut) {
+    SendMessageW(nameTip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&tool));
+    return;
+  }
+  tipText_ = WideFromUtf8(text.substr(1));
+  tool.lpszText = tipText_.data();
+  SendMessageW(nameTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  POINT below{item.left, item.bottom};
+  ClientToScreen(ListBox1, &below);
+  SendMessageW(nameTip_, TTM_TRACKPOSITION, 0, MAKELPARAM(below.x, below.y));
+  SendMessageW(nameTip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&tool));
 }
 
 bool TForm1::IsRunButtonEnabled(RunButton button) {
@@ -705,6 +839,18 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           break;
       }
       break;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item->CtlType != ODT_LISTBOX) break;
+      item->itemHeight = static_cast<UINT>(Scaled(WindowDesign::RowHeight, dpi_));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item->hwndItem != ListBox1) break;
+      DrawRow(*item);
+      return TRUE;
+    }
     case WM_CTLCOLORSTATIC: {
       const auto dc = reinterpret_cast<HDC>(wParam);
       // The read-only folder field keeps the look of a field: the system
@@ -768,12 +914,14 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::FormCreate() {
-  // The design position is replaced: centred across the primary screen, a
-  // fixed distance below its top.
+  // The design position is replaced: centred across the primary screen's
+  // work area, a fixed distance below its top, at the monitor's scale
+  // whatever the controls' (FittingDpi).
   RECT outer;
   GetWindowRect(Form1, &outer);
-  const int left = WindowLeft(GetSystemMetrics(SM_CXSCREEN), outer.right - outer.left);
-  SetWindowPos(Form1, nullptr, left, Scaled(WindowTop, dpi_), 0, 0,
+  const RECT area = PrimaryWorkArea();
+  const int left = area.left + WindowLeft(area.right - area.left, outer.right - outer.left);
+  SetWindowPos(Form1, nullptr, left, area.top + Scaled(WindowTop, DpiOf(Form1)), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   ::FormCreate(state_, *this, files_, startFolder_);
 }
@@ -785,6 +933,7 @@ std::string TForm1::RowText(int row) {
 
 void TForm1::SetRowText(int row, const std::string& text) {
   if (row < 0 || row >= FileLimit) return;
+  const std::string before = rows_[static_cast<std::size_t>(row)];
   rows_[static_cast<std::size_t>(row)] = text;
   // A list box row cannot be changed in place: it is replaced, and the
   // current row is made current again, without a notification.
@@ -797,9 +946,15 @@ void TForm1::SetRowText(int row, const std::string& text) {
   SendMessageW(ListBox1, LB_SETCURSEL, static_cast<WPARAM>(current), 0);
   SendMessageW(ListBox1, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(ListBox1, nullptr, TRUE);
-  // A reader that follows the row hears its new reading (its mark).
-  if (!text.empty())
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, ListBox1, OBJID_CLIENT, static_cast<LONG>(row) + 1);
+  // A reader that follows the row hears its new reading; a mark that
+  // changed is a change of the row's selection too. A row whose text did
+  // not change tells nothing.
+  if (text.empty() || text == before) return;
+  const auto child = static_cast<LONG>(row) + 1;
+  if (!before.empty() && IsMarked(before) != IsMarked(text))
+    NotifyWinEvent(IsMarked(text) ? EVENT_OBJECT_SELECTIONADD : EVENT_OBJECT_SELECTIONREMOVE,
+                   ListBox1, OBJID_CLIENT, child);
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, ListBox1, OBJID_CLIENT, child);
 }
 
 int TForm1::CurrentRow() {
@@ -843,12 +998,15 @@ int AskUser(HWND owner, UINT type, std::string_view caption, const std::string& 
 
 }  // namespace
 
-void TForm1::ShowMessage(const std::string& text) {
+// A message box is the system's own, which a reader reads whole, its icon
+// included; the words only assistive technology reads of the Qt window's
+// boxes have no place in it.
+void TForm1::ShowMessage(const std::string& text, const std::string& /*description*/) {
   // An information message shows its text alone, without an icon.
   AskUser(Form1, MB_OK, Messages::AppTitle, text, {WideFromUtf8(Messages::OkButton), L""});
 }
 
-ConfirmAnswer TForm1::Confirm(const std::string& text) {
+ConfirmAnswer TForm1::Confirm(const std::string& text, const std::string& /*description*/) {
   // Closing the box without an answer counts as Cancel, as MessageBox
   // reports it.
   const int answer =
@@ -857,9 +1015,17 @@ ConfirmAnswer TForm1::Confirm(const std::string& text) {
   return answer == IDOK ? ConfirmAnswer::Yes : ConfirmAnswer::Cancel;
 }
 
-void TForm1::ShowError(const std::string& text) {
+void TForm1::ShowError(const std::string& text, const std::string& /*description*/) {
   AskUser(Form1, MB_OK | MB_ICONERROR, Messages::AppTitle, text,
           {WideFromUtf8(Messages::OkButton), L""});
+}
+
+void TForm1::FocusControl(WindowControl control) {
+  HWND target = control == WindowControl::EditPassword ? EditPassword : LabelMsg02;
+  // The window gives the focus back to this control whenever it is
+  // activated again, as it is when a box closes.
+  focused_ = target;
+  SetFocus(target);
 }
 
 void TForm1::Close() {

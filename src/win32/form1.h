@@ -42,8 +42,15 @@ class TForm1 : public Form1Shape {
   // What a screen reader is told of the password field, the folder field or
   // the list: the answer to their WM_GETOBJECT.
   LRESULT AnswerGetObject(HWND control, WPARAM wParam, LPARAM lParam);
+  // The list took the focus or lost it: its current row's highlight and
+  // the tool tip of its name follow.
+  void ListFocusChanged();
 
   void FormCreate() override;
+
+  using WindowOperations::Confirm;
+  using WindowOperations::ShowError;
+  using WindowOperations::ShowMessage;
 
   std::string RowText(int row) override;
   void SetRowText(int row, const std::string& text) override;
@@ -52,14 +59,22 @@ class TForm1 : public Form1Shape {
   std::string PasswordText() override;
   void EnableRunButton(RunButton button, bool enabled) override;
   void EnableControl(WindowControl control) override;
-  void ShowMessage(const std::string& text) override;
-  ConfirmAnswer Confirm(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void ShowMessage(const std::string& text, const std::string& description) override;
+  ConfirmAnswer Confirm(const std::string& text, const std::string& description) override;
+  void ShowError(const std::string& text, const std::string& description) override;
+  void FocusControl(WindowControl control) override;
   void Close() override;
+
+  // The dots per inch the window's controls are laid out for: the
+  // monitor's, or fewer where the window would not fit its work area.
+  UINT LayoutDpi() const { return dpi_; }
+  // The tool tip that shows the current row's whole name, for tests.
+  HWND NameTip() const { return nameTip_; }
 
  protected:
   bool IsRunButtonEnabled(RunButton button) override;
   void MakeRowCurrent(int row) override;
+  void Announce(const std::string& text) override;
 
  private:
   static LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,6 +87,18 @@ class TForm1 : public Form1Shape {
   void ApplyScale(UINT dpi);
   // Sizes the window so that its client area is the design's at its scale.
   void FitClientArea();
+  // The dots per inch at which the window, on a monitor of `monitorDpi`,
+  // fits the work area of the monitor `window` is on, placed as the
+  // program places it: `monitorDpi` itself where it fits.
+  static UINT FittingDpi(HWND window, UINT monitorDpi);
+  // Draws a row of the list: a mark is its "*" alone, and only the current
+  // row of the list that has the focus is highlighted and framed.
+  void DrawRow(const DRAWITEMSTRUCT& item);
+  // Shows the current row's whole name beside it while the list has the
+  // focus, where the list's edge cuts it; hides it otherwise.
+  void ShowCurrentName();
+  // What a reader learns of the list's rows and of the marks as they change.
+  void TellMarkChanged(int row, bool marked);
   void DeleteFonts();
   HBRUSH BrushOf(COLORREF colour);
   const ControlDesign* DesignOf(HWND control) const;
@@ -92,6 +119,10 @@ class TForm1 : public Form1Shape {
   // The brushes of the labels' own backgrounds.
   std::vector<std::pair<COLORREF, HBRUSH>> brushes_;
   HWND tooltips_ = nullptr;
+  // The tool tip of the current row's name, which the list shows by itself.
+  HWND nameTip_ = nullptr;
+  // The name it shows.
+  std::wstring tipText_;
   // The control that had the focus when the window was last deactivated.
   HWND focused_ = nullptr;
 

@@ -92,6 +92,7 @@ TEST(EncryptionRun, WritesOnlyTheMarkedRowsAndReplacesOnTheNextRun) {
   EXPECT_EQ(ReadBytes(place.Dest("c.CIP")), ExpectedCipher(".txt", DosTime(c), "third"));
   ASSERT_EQ(place.window.boxes.size(), 2u);
   EXPECT_EQ(place.window.boxes[0].kind, Kind::Confirm);
+  EXPECT_EQ(place.window.boxes[0].description, "暗号化：2 ﾌｧｲﾙ");
   EXPECT_EQ(place.window.boxes[1].kind, Kind::Message);
   EXPECT_EQ(place.window.boxes[1].text, Done);
   EXPECT_EQ(place.state.FirstMarked, 0);

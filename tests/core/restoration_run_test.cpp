@@ -165,23 +165,31 @@ TEST(RestorationRun, GivesBackWhatTheEncryptionRunTook) {
   EXPECT_EQ(ListNames(folder.state.DestDir), expected);
 }
 
+// A listener hears which file's password differed, the first of them, and
+// the focus goes back to the password field to mend it.
 TEST(RestorationRun, AnyPasswordMismatchRestoresNothing) {
   struct Case {
     const char* title;
     std::string typed;
     std::vector<std::string> ciphers;  // a.CIP, b.CIP, ... all marked
+    std::string first;                 // the first whose password differs
   };
   const Case cases[] = {
-      {"wrong in the last byte", "Secret8", {Cipher(".txt")}},
-      {"letter case only", "secret7", {Cipher(".txt")}},
+      {"wrong in the last byte", "Secret8", {Cipher(".txt")}, "a.CIP"},
+      {"letter case only", "secret7", {Cipher(".txt")}, "a.CIP"},
       {"another password after two good ones",
        Password,
-       {Cipher(".txt"), Cipher(".txt"), CipherBytes("Other77 .txt", "0", "x")}},
-      {"line 1 of six bytes", "Secret7", {Cipher(".txt"), CipherBytes("Secret", "0", "x")}},
-      {"an empty file", Password, {Cipher(".txt"), ""}},
+       {Cipher(".txt"), Cipher(".txt"), CipherBytes("Other77 .txt", "0", "x")},
+       "c.CIP"},
+      {"line 1 of six bytes",
+       "Secret7",
+       {Cipher(".txt"), CipherBytes("Secret", "0", "x")},
+       "b.CIP"},
+      {"an empty file", Password, {Cipher(".txt"), ""}, "b.CIP"},
       {"a header line longer than the reader takes, of another password",
        Password,
-       {CipherBytes("Other77 ." + std::string(2000, 'x'), "0", "x")}},
+       {CipherBytes("Other77 ." + std::string(2000, 'x'), "0", "x")},
+       "a.CIP"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -197,9 +205,12 @@ TEST(RestorationRun, AnyPasswordMismatchRestoresNothing) {
     folder.Run();
 
     EXPECT_EQ(ListNames(folder.state.DestDir), "");
-    EXPECT_EQ(folder.BoxesAfterConfirm().size(), 1u);
+    const std::vector<FakeWindow::Box> boxes = folder.BoxesAfterConfirm();
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(folder.window.Messages(),
               std::vector<std::string>{"正しいPasswordを入力して下さい！"});
+    EXPECT_EQ(boxes[0].description, "Passwordが違うﾌｧｲﾙ：" + c.first);
+    EXPECT_EQ(folder.window.focused, std::vector<WindowControl>{WindowControl::EditPassword});
     EXPECT_EQ(folder.state.DFArray[0], "kept from an earlier run");
   }
 }
@@ -337,6 +348,10 @@ TEST(RestorationRun, ABadDateLineStopsTheTimePassAtItsRow) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, Kind::Error);
   EXPECT_EQ(boxes[0].text, "'2024-01-01' は整数ではありません.");
+  // A listener hears which file it was, and what became of the times.
+  EXPECT_EQ(boxes[0].description,
+            "b.CIP の日付が整数ではありません。このﾌｧｲﾙと以降のﾌｧｲﾙは書き込んだ時の日時のままです");
+  EXPECT_TRUE(folder.window.focused.empty());
 }
 
 TEST(RestorationRun, TellsFailuresEvenAfterABadDateLine) {

@@ -24,7 +24,8 @@ const std::string Cp932Seven =
     "a";
 
 // Every case ends with exactly one box: a message that ends the run, or the
-// confirmation answered as given.
+// confirmation answered as given, which tells a listener the run and how
+// many files are marked.
 TEST(RunPreconditions, ChecksInOrder) {
   struct Case {
     const char* title;
@@ -34,6 +35,7 @@ TEST(RunPreconditions, ChecksInOrder) {
     ConfirmAnswer answer;
     Kind kind;
     std::string text;
+    std::string description;
     bool goesOn;
     int firstMarked;  // 5 before the run
     bool anyMarked;   // true before the run
@@ -41,13 +43,13 @@ TEST(RunPreconditions, ChecksInOrder) {
   using enum ConfirmAnswer;
   // clang-format off
   const Case cases[] = {
-      {"empty password, even with no mark",     "",         3,  {},     Yes,    Kind::Message, Empty,  false, 5, true},
-      {"6 bytes",                               "abcdef",   3,  {0},    Yes,    Kind::Message, Short,  false, 5, true},
-      {"7 bytes and no mark keeps FirstMarked", "abcdefg",  3,  {},     Yes,    Kind::Message, NoMark, false, 5, false},
-      {"a mark below the file rows is no mark", "abcdefg",  4,  {5},    Yes,    Kind::Message, NoMark, false, 5, false},
-      {"Cancel ends the run without a message", "abcdefg",  3,  {1},    Cancel, Kind::Confirm, Ask,    false, 1, true},
-      {"rows 3 and 7 marked",                   "abcdefg",  10, {3, 7}, Yes,    Kind::Confirm, Ask,    true,  3, true},
-      {"length counted in CP932 bytes",         Cp932Seven, 1,  {0},    Yes,    Kind::Confirm, Ask,    true,  0, true},
+      {"empty password, even with no mark",     "",         3,  {},     Yes,    Kind::Message, Empty,  "",               false, 5, true},
+      {"6 bytes",                               "abcdef",   3,  {0},    Yes,    Kind::Message, Short,  "",               false, 5, true},
+      {"7 bytes and no mark keeps FirstMarked", "abcdefg",  3,  {},     Yes,    Kind::Message, NoMark, "",               false, 5, false},
+      {"a mark below the file rows is no mark", "abcdefg",  4,  {5},    Yes,    Kind::Message, NoMark, "",               false, 5, false},
+      {"Cancel ends the run without a message", "abcdefg",  3,  {1},    Cancel, Kind::Confirm, Ask,    "復元：1 ﾌｧｲﾙ", false, 1, true},
+      {"rows 3 and 7 marked",                   "abcdefg",  10, {3, 7}, Yes,    Kind::Confirm, Ask,    "復元：2 ﾌｧｲﾙ", true,  3, true},
+      {"length counted in CP932 bytes",         Cp932Seven, 1,  {0},    Yes,    Kind::Confirm, Ask,    "復元：1 ﾌｧｲﾙ", true,  0, true},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -67,11 +69,12 @@ TEST(RunPreconditions, ChecksInOrder) {
     window.answers.push_back(c.answer);
     const auto rowsBefore = window.rows;
 
-    EXPECT_EQ(RunPreconditions(state, window), c.goesOn);
+    EXPECT_EQ(RunPreconditions(state, window, RunKind::Restoration), c.goesOn);
 
     ASSERT_EQ(window.boxes.size(), 1u);
     EXPECT_EQ(window.boxes[0].kind, c.kind);
     EXPECT_EQ(window.boxes[0].text, c.text);
+    EXPECT_EQ(window.boxes[0].description, c.description);
     EXPECT_EQ(state.FirstMarked, c.firstMarked);
     EXPECT_EQ(state.AnyMarked, c.anyMarked);
     EXPECT_EQ(window.rows, rowsBefore);

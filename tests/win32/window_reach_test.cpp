@@ -5,6 +5,7 @@
 
 #include <windows.h>
 // clang-format off: the accessibility header builds on windows.h.
+#include <commctrl.h>
 #include <oleacc.h>
 // clang-format on
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shared_state.h"
@@ -335,6 +337,35 @@ TEST(Win32WindowKeys, KeysFromATabIntoTheList) {
   }
 }
 
+// The list's rows as they stand on the screen, one colour a pixel, by row
+// and column of the list's client area.
+std::vector<std::vector<COLORREF>> ListPixels(HWND list) {
+  RECT client;
+  GetClientRect(list, &client);
+  UpdateWindow(list);
+  HDC screen = GetDC(list);
+  std::vector<std::vector<COLORREF>> pixels(
+      static_cast<std::size_t>(client.bottom),
+      std::vector<COLORREF>(static_cast<std::size_t>(client.right)));
+  for (LONG y = 0; y < client.bottom; ++y)
+    for (LONG x = 0; x < client.right; ++x)
+      pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = GetPixel(screen, x, y);
+  ReleaseDC(list, screen);
+  return pixels;
+}
+
+// How many pixels of `row` are `colour`.
+int RowPixels(HWND list, const std::vector<std::vector<COLORREF>>& pixels, int row,
+              COLORREF colour) {
+  RECT item;
+  SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  int count = 0;
+  for (LONG y = item.top; y < item.bottom; ++y)
+    for (LONG x = item.left; x < item.right; ++x)
+      if (pixels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == colour) ++count;
+  return count;
+}
+
 // Space is a key of its own in the list: the list's search by typing would
 // otherwise jump to the first row that begins with a space.
 TEST(Win32WindowKeys, SpaceLeavesTheCurrentRowWhereItIs) {
@@ -500,10 +531,45 @@ TEST_F(Win32WindowAccessibility, RowsReadAsNameAndMark) {
   EXPECT_EQ(NameOf(list, 2), "a b.txt 未選択");
   EXPECT_EQ(NameOf(list, 3), "手紙.txt 未選択");
   EXPECT_EQ(RoleOf(list, 2), ROLE_SYSTEM_LISTITEM);
-  ClickRow(form->Control("ListBox1"), 1);
+  HWND box = form->Control("ListBox1");
+  ClickRow(box, 1);
   EXPECT_EQ(NameOf(list, 2), "a b.txt 選択");
-  EXPECT_NE(StateOf(list, 2) & STATE_SYSTEM_SELECTED, 0) << "the current row";
-  EXPECT_EQ(StateOf(list, 1) & STATE_SYSTEM_SELECTED, 0);
+  // A marked row is a selected one in a list of many choices, the current
+  // row the focused one: the click marked the second row, and Down makes
+  // the third current.
+  EXPECT_NE(StateOf(list) & STATE_SYSTEM_MULTISELECTABLE, 0);
+  PressKey(form->Handle(), box, VK_DOWN);
+  ASSERT_EQ(GetFocus(), box);
+  EXPECT_EQ(StateOf(list, 1) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED), 0);
+  EXPECT_EQ(StateOf(list, 2) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED),
+            STATE_SYSTEM_SELECTED);
+  EXPECT_EQ(StateOf(list, 3) & (STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED),
+            STATE_SYSTEM_FOCUSED);
+  VARIANT focus;
+  EXPECT_EQ(list->get_accFocus(&focus), S_OK);
+  EXPECT_EQ(focus.vt, VT_I4);
+  EXPECT_EQ(focus.lVal, 3);
+  // The selection is the marked rows: one, then all three, then none.
+  VARIANT selection;
+  EXPECT_EQ(list->get_accSelection(&selection), S_OK);
+  EXPECT_EQ(selection.vt, VT_I4);
+  EXPECT_EQ(selection.lVal, 2);
+  form->SpButtonAllSelectClick();
+  ASSERT_EQ(list->get_accSelection(&selection), S_OK);
+  ASSERT_EQ(selection.vt, VT_UNKNOWN);
+  IEnumVARIANT* marked = nullptr;
+  ASSERT_TRUE(SUCCEEDED(selection.punkVal->QueryInterface(__uuidof(IEnumVARIANT),
+                                                          reinterpret_cast<void**>(&marked))));
+  selection.punkVal->Release();
+  VARIANT rows[4];
+  ULONG fetched = 0;
+  EXPECT_EQ(marked->Next(4, rows, &fetched), S_FALSE);
+  ASSERT_EQ(fetched, 3u);
+  for (ULONG i = 0; i < fetched; ++i) EXPECT_EQ(rows[i].lVal, static_cast<LONG>(i) + 1);
+  marked->Release();
+  form->SpButtonAllClearClick();
+  EXPECT_EQ(list->get_accSelection(&selection), S_FALSE);
+  EXPECT_EQ(selection.vt, VT_EMPTY);
   list->Release();
 }
 
@@ -517,32 +583,62 @@ std::string DescriptionOf(IAccessible* object) {
   return text;
 }
 
-// A mark change is told as a change of its row's name, which a reader that
-// follows the row speaks; Space and 全選択 both.
-std::vector<LONG> renamedRows;
-void CALLBACK HeardRename(HWINEVENTHOOK, DWORD, HWND, LONG object, LONG child, DWORD, DWORD) {
-  if (object == OBJID_CLIENT) renamedRows.push_back(child);
+// What the list tells a reader as it changes: every event of its rows, in
+// order, as (event, row) with the rows counted from 1.
+std::vector<std::pair<DWORD, LONG>> heardRows;
+HWND heardList = nullptr;
+void CALLBACK HeardRow(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD,
+                       DWORD) {
+  if (window == heardList && object == OBJID_CLIENT && child != CHILDID_SELF)
+    heardRows.emplace_back(event, child);
 }
 
-TEST_F(Win32WindowAccessibility, MarkChangesAreToldAsRowNames) {
-  renamedRows.clear();
+// The events of the rows of `list` that `act` raises, leaving out the
+// places and states the list box tells of by itself.
+std::vector<std::pair<DWORD, LONG>> HeardFromRows(HWND list, HWND window,
+                                                  const std::function<void()>& act) {
+  heardList = list;
+  heardRows.clear();
   const HWINEVENTHOOK hook =
-      SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, HeardRename,
+      SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_NAMECHANGE, nullptr, HeardRow,
                       GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
-  ASSERT_NE(hook, nullptr);
-  HWND list = form->Control("ListBox1");
-  SetFocus(list);
-  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
-  Pump(form->Handle());
-  renamedRows.clear();
-  SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0);
-  Pump(form->Handle());
-  EXPECT_EQ(renamedRows, std::vector<LONG>{2}) << "the second row, marked";
-  renamedRows.clear();
-  form->SpButtonAllSelectClick();
-  Pump(form->Handle());
-  EXPECT_EQ(renamedRows.size(), 3u) << "every file row";
+  EXPECT_NE(hook, nullptr);
+  act();
+  Pump(window);
   UnhookWinEvent(hook);
+  std::vector<std::pair<DWORD, LONG>> told;
+  for (const auto& event : heardRows)
+    if (event.first != EVENT_OBJECT_LOCATIONCHANGE && event.first != EVENT_OBJECT_STATECHANGE)
+      told.push_back(event);
+  return told;
+}
+
+// The list is one of many choices whose selection is its marks, as in the
+// Qt window: a move tells the focus on the row it lands on and no change of
+// selection; a mark tells its row's selection and its new name, and only
+// for the rows whose mark changed.
+TEST_F(Win32WindowAccessibility, MarkChangesAreToldAsSelectionAndName) {
+  using Told = std::vector<std::pair<DWORD, LONG>>;
+  HWND list = form->Control("ListBox1");
+  HWND window = form->Handle();
+  SetFocus(list);
+  Pump(window);
+  EXPECT_EQ(HeardFromRows(list, window, [&] { PressKey(window, list, VK_DOWN); }),
+            (Told{{EVENT_OBJECT_FOCUS, 2}}));
+  EXPECT_EQ(HeardFromRows(list, window, [&] { PressKey(window, list, VK_SPACE); }),
+            (Told{{EVENT_OBJECT_SELECTIONADD, 2}, {EVENT_OBJECT_NAMECHANGE, 2}}));
+  EXPECT_EQ(HeardFromRows(list, window, [&] { form->SpButtonAllSelectClick(); }),
+            (Told{{EVENT_OBJECT_SELECTIONADD, 1},
+                  {EVENT_OBJECT_NAMECHANGE, 1},
+                  {EVENT_OBJECT_SELECTIONADD, 3},
+                  {EVENT_OBJECT_NAMECHANGE, 3}}));
+  EXPECT_EQ(HeardFromRows(list, window, [&] { PressKey(window, list, 'A', true, true); }),
+            (Told{{EVENT_OBJECT_SELECTIONREMOVE, 1},
+                  {EVENT_OBJECT_NAMECHANGE, 1},
+                  {EVENT_OBJECT_SELECTIONREMOVE, 2},
+                  {EVENT_OBJECT_NAMECHANGE, 2},
+                  {EVENT_OBJECT_SELECTIONREMOVE, 3},
+                  {EVENT_OBJECT_NAMECHANGE, 3}}));
 }
 
 // The password field tells its rules and the list its keys when asked; the
@@ -551,13 +647,22 @@ TEST_F(Win32WindowAccessibility, MarkChangesAreToldAsRowNames) {
 TEST_F(Win32WindowAccessibility, FieldsDescribeThemselves) {
   IAccessible* password = ObjectOf("EditPassword");
   ASSERT_NE(password, nullptr);
-  EXPECT_EQ(DescriptionOf(password), "半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
+  // How much is typed, then the rules; asked anew each time.
+  EXPECT_EQ(DescriptionOf(password),
+            "0 桁入力済み、半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
+  SetWindowTextW(form->Control("EditPassword"), L"abc");
+  EXPECT_EQ(DescriptionOf(password),
+            "3 桁入力済み、半角（英・数・符号）で７桁入力、大文字と小文字は区別される");
   password->Release();
+  // The list's keys, and what Enter starts for how many marked files.
   IAccessible* list = ObjectOf("ListBox1");
   ASSERT_NE(list, nullptr);
   const std::string keys = DescriptionOf(list);
-  for (const char* key : {"矢印", "Space", "Ctrl+A", "Ctrl+Shift+A", "Enter"})
+  for (const char* key : {"矢印", "Space", "Ctrl+A", "Ctrl+Shift+A"})
     EXPECT_NE(keys.find(key), std::string::npos) << key << " in " << keys;
+  EXPECT_TRUE(keys.ends_with("、Enter で暗号化：0 ﾌｧｲﾙ")) << keys;
+  form->SpButtonAllSelectClick();
+  EXPECT_TRUE(DescriptionOf(list).ends_with("、Enter で暗号化：3 ﾌｧｲﾙ")) << DescriptionOf(list);
   list->Release();
   IAccessible* folder = ObjectOf("Edit1");
   ASSERT_NE(folder, nullptr);
@@ -663,21 +768,130 @@ TEST(Win32WindowScale, RescalesWhenTheDpiChanges) {
   }
 }
 
-// The window as the program opens it on the monitor of the Wine prefix
-// (LogPixels): TXTCIP_EXPECTED_DPI names the scale the prefix was made for,
+// The scale the Wine prefix was made for (LogPixels): TXTCIP_EXPECTED_DPI,
 // 96 when unset.
+UINT PrefixDpi() {
+  const char* expected = std::getenv("TXTCIP_EXPECTED_DPI");
+  return expected != nullptr ? static_cast<UINT>(std::atoi(expected)) : 96u;
+}
+
+// The window as the program opens it on the monitor of the Wine prefix: at
+// the monitor's scale where the whole window fits the work area placed 50
+// pixels below its top, else at the largest scale at which it fits (the
+// prefix's screen is 1024 x 768, where 200 % does not), placed alike.
 TEST(Win32WindowScale, OpensAtTheMonitorsScale) {
   DeclareDpiAwareness();
-  const char* expected = std::getenv("TXTCIP_EXPECTED_DPI");
-  const UINT dpi = expected != nullptr ? static_cast<UINT>(std::atoi(expected)) : 96u;
+  const UINT dpi = PrefixDpi();
   SharedState state;
   ListedFiles files{{"a.txt"}, {}};
   TForm1 form(state, files, files.StartFolder());
   ASSERT_EQ(DpiOf(form.Handle()), dpi);
-  ExpectScaled(form, dpi);
+  RECT area;
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0));
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(form.Handle(), GWL_STYLE));
+  const auto outerAt = [&](UINT layout) {
+    return OuterSize(MulDiv(Reference::ClientWidth, static_cast<int>(layout), 96),
+                     MulDiv(Reference::ClientHeight, static_cast<int>(layout), 96), style, dpi);
+  };
+  const int top = MulDiv(50, static_cast<int>(dpi), 96);
+  const auto fits = [&](UINT layout) {
+    const SIZE outer = outerAt(layout);
+    return outer.cx <= area.right - area.left && top + outer.cy <= area.bottom - area.top;
+  };
+  const UINT layout = form.LayoutDpi();
+  if (fits(dpi)) {
+    EXPECT_EQ(layout, dpi);
+  } else {
+    EXPECT_LT(layout, dpi);
+    EXPECT_TRUE(fits(layout));
+    EXPECT_FALSE(fits(layout + 4)) << "no smaller than it must be";
+  }
+  ExpectScaled(form, layout);
   RECT outer;
   GetWindowRect(form.Handle(), &outer);
-  EXPECT_EQ(outer.top, MulDiv(50, static_cast<int>(dpi), 96));
+  EXPECT_EQ(outer.top, area.top + top);
+  EXPECT_GE(outer.left, area.left);
+  EXPECT_LE(outer.right, area.right);
+  EXPECT_LE(outer.bottom, area.bottom);
+}
+
+// The list's current row is highlighted and framed only while the list has
+// the focus, at the window's scale; a mark shows as its "*" alone.
+TEST(Win32WindowScale, CurrentRowShowsOnlyWithTheFocus) {
+  DeclareDpiAwareness();
+  SharedState state;
+  ListedFiles files{{"a.txt", "b.txt", "c.txt"}, {}};
+  TForm1 form(state, files, files.StartFolder());
+  HWND window = form.Handle();
+  HWND list = form.Control("ListBox1");
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  Pump(window);
+  ClickRow(list, 0);  // marks the first file
+  PressKey(window, list, VK_DOWN);
+  ASSERT_EQ(GetFocus(), list);
+  ASSERT_EQ(form.CurrentRow(), 1);
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+  auto pixels = ListPixels(list);
+  RECT item;
+  SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  const int area = (item.right - item.left) * (item.bottom - item.top);
+  EXPECT_GT(RowPixels(list, pixels, 1, highlight), area / 2);
+  // The frame, as wide as a pixel at the scale, in the text's colour.
+  const int frame = std::max(1, MulDiv(1, static_cast<int>(form.LayoutDpi()), 96));
+  const COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
+  const LONG middle = (item.top + item.bottom) / 2;
+  const auto& line = pixels[static_cast<std::size_t>(middle)];
+  for (int x = 0; x < frame; ++x) EXPECT_EQ(line[static_cast<std::size_t>(item.left + x)], text);
+  EXPECT_NE(line[static_cast<std::size_t>(item.left + frame)], text);
+  for (int row : {0, 2}) EXPECT_EQ(RowPixels(list, pixels, row, highlight), 0) << row;
+
+  PressKey(window, list, VK_TAB);
+  ASSERT_NE(GetFocus(), list);
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pixels = ListPixels(list);
+  for (int row : {0, 1, 2}) EXPECT_EQ(RowPixels(list, pixels, row, highlight), 0) << row;
+}
+
+// The current row's whole name shows in a tool tip beside it while the
+// list has the focus, where the list's edge cuts the name.
+TEST(Win32WindowKeys, CutNamesShowWholeInATooltip) {
+  const std::string name = "c-name-far-too-long-for-the-list-to-show-whole-長い名前.txt";
+  SharedState state;
+  ListedFiles files{{"a.txt", "b.txt", name}, {}};
+  TForm1 form(state, files, files.StartFolder());
+  HWND window = form.Handle();
+  HWND list = form.Control("ListBox1");
+  ShowWindow(window, SW_SHOW);
+  SetForegroundWindow(window);
+  Pump(window);
+  RECT before;
+  GetWindowRect(list, &before);
+  SetFocus(list);
+  Pump(window);
+  ASSERT_EQ(form.CurrentRow(), 0);
+  EXPECT_FALSE(IsWindowVisible(form.NameTip()));
+  PressKey(window, list, VK_END);
+  ASSERT_EQ(form.CurrentRow(), 2);
+  EXPECT_TRUE(IsWindowVisible(form.NameTip()));
+  wchar_t shown[256] = {};
+  TTTOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = list;
+  tool.uId = 1;
+  tool.lpszText = shown;
+  SendMessageW(form.NameTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+  EXPECT_EQ(Utf8FromWide(shown), name);
+  PressKey(window, list, VK_HOME);
+  EXPECT_FALSE(IsWindowVisible(form.NameTip()));
+  PressKey(window, list, VK_END);
+  EXPECT_TRUE(IsWindowVisible(form.NameTip()));
+  PressKey(window, list, VK_TAB);
+  EXPECT_FALSE(IsWindowVisible(form.NameTip())) << "the list lost the focus";
+  RECT after;
+  GetWindowRect(list, &after);
+  EXPECT_TRUE(EqualRect(&before, &after));
 }
 
 }  // namespace

@@ -102,6 +102,26 @@ TEST_F(Win32WindowRuns, ABadDateLineShowsTheErrorBoxAfterRestoring) {
   EXPECT_EQ(ReadBytes(folder / "Dest/memo.txt"), "body");
 }
 
+// After a wrong password the focus goes to the password field, to mend it,
+// from the list where Enter started the run.
+TEST_F(Win32WindowRuns, AWrongPasswordGivesThePasswordFieldTheFocus) {
+  WriteBytes(folder / "Cip/memo.CIP", Scrambled("Other77 .txt") + "\r\n0\r\n" + Scrambled("x"));
+  Start();
+  SetForegroundWindow(form->Handle());
+  Type(L"Secret7");
+  Click("SpButtonAllSelect");
+  HWND list = form->Control("ListBox1");
+  SetFocus(list);
+  ASSERT_EQ(GetFocus(), list);
+  BoxAnswerer answerer({{"", {}, "はい(&Y)"}, {"", {}, "OK"}});
+  SendMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(answerer.AllAnswered());
+  ASSERT_EQ(answerer.Seen().size(), 2u);
+  EXPECT_EQ(answerer.Seen()[1].text, "正しいPasswordを入力して下さい！");
+  EXPECT_EQ(GetFocus(), form->Control("EditPassword"));
+  EXPECT_EQ(ListNames(folder / "Dest"), "");
+}
+
 // Started in the Windows folder, the window says where it was started,
 // makes no folder there and closes itself.
 TEST(Win32WindowStart, InTheWindowsFolderItSaysSoAndCloses) {

@@ -61,12 +61,17 @@ class EncryptionWindow : public WindowOperations {
   std::string PasswordText() override { return "Pass123"; }
   void EnableRunButton(RunButton, bool) override {}
   void EnableControl(WindowControl) override {}
-  void ShowMessage(const std::string& text) override { messages << QString::fromStdString(text); }
-  ConfirmAnswer Confirm(const std::string& text) override {
+  void ShowMessage(const std::string& text, const std::string&) override {
+    messages << QString::fromStdString(text);
+  }
+  ConfirmAnswer Confirm(const std::string& text, const std::string&) override {
     confirmations << QString::fromStdString(text);
     return ConfirmAnswer::Yes;
   }
-  void ShowError(const std::string& text) override { errors << QString::fromStdString(text); }
+  void ShowError(const std::string& text, const std::string&) override {
+    errors << QString::fromStdString(text);
+  }
+  void FocusControl(WindowControl) override {}
   void Close() override {}
 
   QStringList messages;

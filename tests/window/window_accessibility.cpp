@@ -87,22 +87,38 @@ class WindowAccessibility : public QObject {
   }
 
   // Whatever is typed, the password field hands out no character of it:
-  // not as its value, its name, its description nor through its text.
+  // not as its value, its name, its description nor through its text,
+  // which is one mask character for each character typed, as the field
+  // shows it. Its description tells how many are typed, and its rules.
   void passwordIsNeverExposed() {
     auto* edit = form_->findChild<QLineEdit*>("EditPassword");
     edit->setText("Zq7xW3k");
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
     QVERIFY(accessible != nullptr);
-    for (QAccessible::Text kind :
-         {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Value, QAccessible::Help}) {
       const QString told = accessible->text(kind);
       for (QChar character : QStringLiteral("Zq7xW3k"))
         QVERIFY2(!told.contains(character), qPrintable(QString("%1: %2").arg(kind).arg(told)));
     }
-    if (QAccessibleTextInterface* text = accessible->textInterface()) {
-      const QString told = text->text(0, text->characterCount());
-      QVERIFY2(!told.contains('Z') && !told.contains('q'), qPrintable(told));
-    }
+    QCOMPARE(accessible->text(QAccessible::Description),
+             QString::fromUtf8(
+                 "7 桁入力済み、半角（英・数・符号）で７桁入力、大文字と小文字は区別される"));
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text != nullptr);
+    QCOMPARE(text->characterCount(), 7);
+    QCOMPARE(text->text(0, text->characterCount()), QString(7, u'*'));
+    // A reader moving the cursor asks for the character, word or line at it.
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(3, QAccessible::CharBoundary, &start, &end), QString("*"));
+    QCOMPARE(start, 3);
+    QCOMPARE(end, 4);
+    QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), QString(7, u'*'));
+    edit->setSelection(1, 3);
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 4);
   }
 
   // Each row reads as its whole file name and whether it is marked; a mark

@@ -16,6 +16,7 @@
 #include "qt/form1.h"
 #include "support/form_driver.h"
 #include "support/label_text.h"
+#include "support/offscreen_screens.h"
 #include "support/start_folder.h"
 #include "window_reference.h"
 
@@ -53,6 +54,14 @@ QImage Rendered(QWidget* widget, qreal ratio) {
 
 class WindowScale : public QObject {
   Q_OBJECT
+
+ public:
+  // A screen large enough for the window at twice the design's size, which
+  // is drawn smaller only where it would not fit (window_fit.cpp).
+  static void initMain() {
+    UseOffscreenScreens(
+        R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 2560, "height": 1600}]})");
+  }
 
  private slots:
   void init() {

@@ -18,6 +18,7 @@ class FakeWindow : public WindowOperations {
   struct Box {
     BoxKind kind;
     std::string text;
+    std::string description;  // what only assistive technology reads
   };
 
   std::array<std::string, FileLimit> rows;
@@ -30,6 +31,8 @@ class FakeWindow : public WindowOperations {
   bool labelEnabled = false;
   bool closed = false;
   std::vector<Box> boxes;
+  // Every control given the focus, in order.
+  std::vector<WindowControl> focused;
   // Answers for Confirm in order; Yes when the script has run out.
   std::deque<ConfirmAnswer> answers;
 
@@ -46,15 +49,23 @@ class FakeWindow : public WindowOperations {
   void EnableControl(WindowControl control) override {
     (control == WindowControl::EditPassword ? passwordEnabled : labelEnabled) = true;
   }
-  void ShowMessage(const std::string& text) override { boxes.push_back({BoxKind::Message, text}); }
-  ConfirmAnswer Confirm(const std::string& text) override {
-    boxes.push_back({BoxKind::Confirm, text});
+  using WindowOperations::Confirm;
+  using WindowOperations::ShowError;
+  using WindowOperations::ShowMessage;
+  void ShowMessage(const std::string& text, const std::string& description) override {
+    boxes.push_back({BoxKind::Message, text, description});
+  }
+  ConfirmAnswer Confirm(const std::string& text, const std::string& description) override {
+    boxes.push_back({BoxKind::Confirm, text, description});
     if (answers.empty()) return ConfirmAnswer::Yes;
     ConfirmAnswer answer = answers.front();
     answers.pop_front();
     return answer;
   }
-  void ShowError(const std::string& text) override { boxes.push_back({BoxKind::Error, text}); }
+  void ShowError(const std::string& text, const std::string& description) override {
+    boxes.push_back({BoxKind::Error, text, description});
+  }
+  void FocusControl(WindowControl control) override { focused.push_back(control); }
   void Close() override { closed = true; }
 
   // The texts of the information messages, in order.

@@ -13,15 +13,15 @@
 #include "support/modal_box.h"
 #include "support/start_folder.h"
 
-// Builds the window started in `folder`, expecting start-up to show no box,
-// shows it and waits until it is on the screen. Null, with the reason in
-// `problem`, otherwise.
-inline std::unique_ptr<TForm1> OpenWithoutBoxes(SharedState& state, StartFolder& folder,
-                                                QString& problem) {
-  std::unique_ptr<TForm1> form;
+// Builds the window (a TForm1, or a class derived from it) started in
+// `folder`, expecting start-up to show no box, shows it and waits until it
+// is on the screen. Null, with the reason in `problem`, otherwise.
+template <typename Form = TForm1>
+std::unique_ptr<Form> OpenWithoutBoxes(SharedState& state, StartFolder& folder, QString& problem) {
+  std::unique_ptr<Form> form;
   {
     BoxAnswerer none({});
-    form = std::make_unique<TForm1>(state, folder.Services(), folder.PathBytes());
+    form = std::make_unique<Form>(state, folder.Services(), folder.PathBytes());
     if (!none.AllAnswered()) {
       problem = none.Problems();
       return nullptr;

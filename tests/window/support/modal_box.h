@@ -29,6 +29,9 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   Qt::TextFormat format = Qt::AutoText;
+  // What only assistive technology reads of the box.
+  QString accessibleName;
+  QString accessibleDescription;
 };
 
 class BoxAnswerer : public QObject {
@@ -53,7 +56,13 @@ class BoxAnswerer : public QObject {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
 
-    SeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, box->textFormat()};
+    SeenBox seen{box->windowTitle(),
+                 box->text(),
+                 box->icon(),
+                 {},
+                 box->textFormat(),
+                 box->accessibleName(),
+                 box->accessibleDescription()};
     for (const QAbstractButton* button : box->buttons()) seen.buttons << button->text();
     seen_ << seen;
 
